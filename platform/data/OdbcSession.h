@@ -1,0 +1,31 @@
+#pragma once
+// The SQL Server route: a session through Qt's ODBC driver with unixODBC
+// and FreeTDS. Procedures are called as "{? = call name(?, ...)}", their
+// parameter lists read from the server's catalogue, result sets read before
+// output values.
+
+#include "wire/Session.h"
+
+#include <QString>
+
+namespace vesk {
+
+class OdbcSession : public Session {
+public:
+    explicit OdbcSession(const ConnectionSettings& settings);
+    ~OdbcSession() override;
+
+    std::vector<ParamDecl> describeProcedure(const QString& name) override;
+    CallResult callProcedure(const QString& name, const std::vector<ParamDecl>& params,
+                             const std::vector<QVariant>& values, int timeoutSeconds) override;
+    CallResult runStatement(const QString& sql, const NamedValues& params, int timeoutSeconds) override;
+
+    // The ODBC connection text for the settings, without the password
+    // (which travels separately); "host\instance" is kept as FreeTDS reads it.
+    static QString odbcConnectionText(const ConnectionSettings& settings);
+
+private:
+    QString connectionName_;
+};
+
+} // namespace vesk

@@ -1,0 +1,87 @@
+#include "data/StoredProc.h"
+
+#include "data/Connection.h"
+#include "format/Errors.h"
+
+namespace vesk {
+
+StoredProc::StoredProc(const QString& name, const QString& procedureName, QObject* parent)
+    : Dataset(name, parent), procedure_(procedureName)
+{
+}
+
+void StoredProc::refreshParameters()
+{
+    if (!connection())
+        throw DatabaseError(u"%1: no connection"_qs.arg(this->name()));
+    params_.assign(connection()->session().describeProcedure(procedure_));
+    refreshed_ = true;
+}
+
+CallResult StoredProc::call()
+{
+    if (!connection())
+        throw DatabaseError(u"%1: no connection"_qs.arg(this->name()));
+    if (!refreshed_)
+        refreshParameters();
+    return connection()->session().callProcedure(procedure_, params_.declarations(), params_.values(),
+                                                 commandTimeout());
+}
+
+void StoredProc::takeOutputs(const CallResult& result)
+{
+    const int n = std::min<int>(params_.count(), int(result.parameterValues.size()));
+    for (int i = 0; i < n; ++i)
+        if (params_[i].direction() != ParamDirection::Input)
+            params_[i].setValue(result.parameterValues[i]);
+}
+
+ResultSet StoredProc::fetchRows()
+{
+    CallResult result = call();
+    takeOutputs(result);
+    if (result.resultSets.empty())
+        return ResultSet();
+    return std::move(result.resultSets.front());
+}
+
+void StoredProc::execProc()
+{
+    const CallResult result = call();
+    takeOutputs(result);
+}
+
+int StoredProc::returnValue() const
+{
+    for (const Parameter& p : params_)
+        if (p.direction() == ParamDirection::ReturnValue)
+            return p.value().isNull() ? 0 : p.value().toInt();
+    return 0;
+}
+
+StoredProc::FetchRequest StoredProc::prepareFetch()
+{
+    if (!connection())
+        throw DatabaseError(u"%1: no connection"_qs.arg(this->name()));
+    if (!refreshed_)
+        refreshParameters();
+    FetchRequest r;
+    r.settings = connection()->settings();
+    r.procedure = procedure_;
+    r.params = params_.declarations();
+    r.values = params_.values();
+    r.timeoutSeconds = commandTimeout();
+    return r;
+}
+
+ResultSet StoredProc::fetch(const FetchRequest& request)
+{
+    const std::unique_ptr<Session> session = Connection::openSession(request.settings);
+    CallResult result =
+        session->callProcedure(request.procedure, request.params, request.values, request.timeoutSeconds);
+    if (result.resultSets.empty())
+        return ResultSet();
+    return std::move(result.resultSets.front());
+}
+
+} // namespace vesk

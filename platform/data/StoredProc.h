@@ -1,0 +1,61 @@
+#pragma once
+// A stored-procedure dataset: the list and write patterns of the data module.
+//
+//   List:   close(); refreshParameters(); paramByName("@org") = ...; open();
+//   Write:  refreshParameters(); set parameters; execProc(); returnValue();
+//   Re-run: set changed parameters; requery();
+
+#include "data/Dataset.h"
+#include "data/Parameter.h"
+#include "wire/Session.h"
+
+namespace vesk {
+
+class StoredProc : public Dataset {
+    Q_OBJECT
+public:
+    StoredProc(const QString& name, const QString& procedureName, QObject* parent = nullptr);
+
+    const QString& procedureName() const { return procedure_; }
+    void setProcedureName(const QString& name) { procedure_ = name; }
+
+    ParameterList& parameters() { return params_; }
+    const ParameterList& parameters() const { return params_; }
+    Parameter& paramByName(QStringView name) { return params_.byName(name); }
+    // Reads the parameter list from the server's declaration of the
+    // procedure: names, types, order, "@RETURN_VALUE" first.
+    void refreshParameters();
+
+    // Runs the procedure as a command; output values and the return value
+    // are read back into the parameters.
+    void execProc();
+    // "@RETURN_VALUE" after execProc() or open(); 0 when the procedure has none.
+    int returnValue() const;
+
+    // The background load: everything a worker thread needs to fetch this
+    // list through a session of its own, taken on the owner's thread.
+    struct FetchRequest {
+        ConnectionSettings settings;
+        QString procedure;
+        std::vector<ParamDecl> params;
+        std::vector<QVariant> values;
+        int timeoutSeconds = 30;
+    };
+    FetchRequest prepareFetch();
+    static ResultSet fetch(const FetchRequest& request); // any thread
+
+protected:
+    // Runs the procedure and keeps its first result set (an empty list when
+    // it selects none). A list never refreshed refreshes itself first.
+    ResultSet fetchRows() override;
+
+private:
+    CallResult call();
+    void takeOutputs(const CallResult& result);
+
+    QString procedure_;
+    ParameterList params_;
+    bool refreshed_ = false;
+};
+
+} // namespace vesk

@@ -1,0 +1,93 @@
+#pragma once
+// The embedded server's stored procedures: each is declared with its
+// parameters in the order the server reports them and implemented in C++
+// over bound statements. Values arrive as the client sent them (often the
+// texts of the system's formats); the readers below parse them strictly.
+
+#include "server/Sqlite.h"
+#include "wire/Session.h"
+
+#include <QHash>
+#include <functional>
+#include <optional>
+#include <vector>
+
+namespace vesk::server {
+
+class ProcedureContext;
+
+enum class Access : quint8 {
+    Read,  // selects only
+    Write, // changes data: one write transaction; refused for viewer operators
+};
+
+struct Procedure {
+    QString name;                  // without the group number: "usp_users"
+    std::vector<ParamDecl> params; // without the return value
+    Access access = Access::Read;
+    std::function<void(ProcedureContext&)> body;
+};
+
+// Shorthands for declarations.
+ParamDecl in(const char* name, FieldType type, int size = 0);
+ParamDecl inOut(const char* name, FieldType type, int size = 0);
+
+class ProcedureTable {
+public:
+    void add(Procedure procedure);
+    // Case-insensitive; a trailing group number (";1") is ignored.
+    const Procedure* find(QStringView name) const;
+    const std::vector<Procedure>& all() const { return procedures_; }
+
+private:
+    std::vector<Procedure> procedures_;
+    QHash<QString, size_t> index_;
+};
+
+// Every procedure of the embedded server, registered once.
+const ProcedureTable& procedures();
+// Adds a procedure of a test's own; only test programs call it, before any session opens.
+void addProcedureForTesting(Procedure procedure);
+
+class ProcedureContext {
+public:
+    ProcedureContext(Database& db, const Procedure& procedure, const std::vector<QVariant>& values,
+                     CallResult& result);
+
+    Database& db;
+
+    Statement sql(const QString& text) { return db.prepare(text); }
+
+    // Parameter readers by name; Null gives nothing. Text that does not
+    // parse as the wanted kind throws a DatabaseError naming the parameter.
+    bool isNull(const char* name) const;
+    std::optional<qint64> integer(const char* name) const;
+    std::optional<double> number(const char* name) const;
+    std::optional<QDateTime> dateTime(const char* name) const;
+    QString text(const char* name) const; // Null gives the empty text
+    QVariant raw(const char* name) const;
+    // The same, but Null is an error ("... expects parameter '@x', which was not supplied.").
+    qint64 requireInteger(const char* name) const;
+    QDateTime requireDateTime(const char* name) const;
+
+    void setReturn(int value) { returnValue_ = value; }
+    int returnValue() const { return returnValue_; }
+    void setOutput(const char* name, const QVariant& value);
+    void addResult(ResultSet rows) { result_.resultSets.push_back(std::move(rows)); }
+    // Selects rows into a result set of the call.
+    void select(const QString& text, std::initializer_list<QVariant> binds, const TypeHints& hints = {});
+
+private:
+    int indexOf(const char* name) const; // into values, return value slot excluded
+    [[noreturn]] void badValue(const char* name, const QString& what) const;
+
+    const Procedure& procedure_;
+    const std::vector<QVariant>& values_;
+    CallResult& result_;
+    int returnValue_ = 0;
+};
+
+// Registration of each subsystem's procedures.
+void registerCoreProcedures(ProcedureTable& table);
+
+} // namespace vesk::server

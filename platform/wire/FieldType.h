@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+#include <QVariant>
+
+namespace vesk {
+
+enum class FieldType : quint8 { Integer, Float, Text, DateTime, Boolean };
+
+QString fieldTypeName(FieldType type);
+
+// Date-times travel without a time zone: the wall-clock value as
+// milliseconds counted as if it were UTC.
+qint64 toWallClock(const QDateTime& value);
+QDateTime fromWallClock(qint64 msecs);
+
+enum class ParamDirection : quint8 { Input, Output, InputOutput, ReturnValue };
+
+// A parameter as the server declares it. Names keep their "@".
+struct ParamDecl {
+    QString name;
+    FieldType type = FieldType::Integer;
+    ParamDirection direction = ParamDirection::Input;
+    int size = 0; // characters, for text
+};
+
+} // namespace vesk

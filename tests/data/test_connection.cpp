@@ -1,0 +1,78 @@
+// The connection: its string, its reconnection, and failures that never show a password.
+
+#include "TestCatalogue.h"
+#include "data/Connection.h"
+#include "data/OdbcSession.h"
+#include "data/StoredProc.h"
+#include "format/Errors.h"
+
+#include <QTest>
+
+using namespace vesk;
+
+class ConnectionTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void parsesTheConnectionString()
+    {
+        const ConnectionSettings s = Connection::parse(
+            u"Provider=SQLOLEDB.1;Password=p;w=1;Persist Security Info=True;User ID=sa;Initial Catalog=Vesk;"
+            "Data Source=srv\\SQLEXPRESS"_qs);
+        QCOMPARE(s.password, QStringLiteral("p;w=1"));
+        QCOMPARE(s.login, QStringLiteral("sa"));
+        QCOMPARE(s.catalogue, QStringLiteral("Vesk"));
+        QCOMPARE(s.server, QStringLiteral("srv\\SQLEXPRESS"));
+        QVERIFY(!OdbcSession::odbcConnectionText(s).contains(QStringLiteral("p;w=1")));
+    }
+
+    void reconnectsAfterTheLastDatasetClosed()
+    {
+        testing::TestCatalogue catalogue;
+        Connection conn;
+        conn.setConnectionString(catalogue.connectionString());
+        StoredProc a(u"spRole"_qs, u"usp_role;1"_qs), b(u"spVer"_qs, u"usp_ver;1"_qs);
+        a.setConnection(&conn);
+        b.setConnection(&conn);
+        a.open();
+        b.open();
+        QVERIFY(conn.connected());
+        a.close();
+        QVERIFY(conn.connected());
+        b.close();
+        QVERIFY(!conn.connected());
+        a.open(); // the next open reconnects
+        QVERIFY(conn.connected());
+        QCOMPARE(a.recordCount(), 5);
+    }
+
+    void failuresDoNotShowThePassword_data()
+    {
+        QTest::addColumn<QString>("server");
+        QTest::addColumn<QString>("catalogue");
+        QTest::newRow("missing catalogue") << "/nonexistent-vesk-folder" << "Vesk";
+        QTest::newRow("name with a path") << "/tmp" << "../etc/passwd";
+        QTest::newRow("no server set") << "" << "Vesk";
+        QTest::newRow("refused host") << "127.0.0.1,1" << "Vesk";
+    }
+    void failuresDoNotShowThePassword()
+    {
+        QFETCH(QString, server);
+        QFETCH(QString, catalogue);
+        Connection conn;
+        conn.setConnectionTimeout(2);
+        conn.setConnectionString(u"Provider=SQLOLEDB.1;Password=Secret-42;Persist Security Info=True;User ID=sa;"
+                                 "Initial Catalog="_qs
+                                 + catalogue + u";Data Source="_qs + server);
+        try {
+            conn.open();
+            QFAIL("connected");
+        } catch (const DatabaseError& e) {
+            QVERIFY(!e.message().isEmpty());
+            QVERIFY2(!e.message().contains(QStringLiteral("Secret-42")), qPrintable(e.message()));
+        }
+        QVERIFY(!conn.connected());
+    }
+};
+
+QTEST_GUILESS_MAIN(ConnectionTest)
+#include "test_connection.moc"
