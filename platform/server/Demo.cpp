@@ -14,6 +14,9 @@ void insert(Database& db, const QString& sql, std::initializer_list<QVariant> va
 }
 } // namespace
 
+void loadFuelDemo(Database& db);      // fuel/FuelDemo.cpp
+void loadTransportDemo(Database& db); // transport/TransportDemo.cpp
+
 void loadDemoData(Database& db, const QString& passwordHash)
 {
     const QString region = u"INSERT INTO region (code, name) VALUES (?, ?)"_qs;
@@ -33,22 +36,6 @@ void loadDemoData(Database& db, const QString& passwordHash)
     insert(db, city, {2, u"Озёрный"_qs, 1, 1});
     insert(db, city, {3, u"Степной"_qs, 2, 2});
     insert(db, city, {4, u"Заречье"_qs, 3, 2});
-
-    const QString type = u"INSERT INTO storage_type (code, name) VALUES (?, ?)"_qs;
-    insert(db, type, {1, u"Котельная"_qs});
-    insert(db, type, {2, u"Склад"_qs});
-    insert(db, type, {3, u"Точка продажи"_qs});
-
-    const QString ed = u"INSERT INTO ed (code, name) VALUES (?, ?)"_qs;
-    insert(db, ed, {1, u"т"_qs});
-    insert(db, ed, {2, u"тыс. м3"_qs});
-    insert(db, ed, {3, u"м3"_qs});
-
-    const QString fuelType = u"INSERT INTO fuel_type (code, name, ed) VALUES (?, ?, ?)"_qs;
-    insert(db, fuelType, {1, u"Уголь"_qs, 1});
-    insert(db, fuelType, {2, u"Жидкое топливо"_qs, 1});
-    insert(db, fuelType, {3, u"Газ"_qs, 2});
-    insert(db, fuelType, {4, u"Дрова"_qs, 3});
 
     const QString fuel = u"INSERT INTO fuel (code, name, fuel_type) VALUES (?, ?, ?)"_qs;
     insert(db, fuel, {1, u"Кангаласский уголь"_qs, 1});
@@ -80,6 +67,9 @@ void loadDemoData(Database& db, const QString& passwordHash)
            u"UPDATE ispolnitel SET dir = ?, inj = ?, buh = ?, eko = ?, isp = ?, tel = ?, email = ? WHERE id = 1"_qs,
            {u"Иванов И.И."_qs, u"Петров П.П."_qs, u"Сидорова С.С."_qs, u"Кузнецова К.К."_qs,
             u"Фёдорова Ф.Ф."_qs, u"40-10-05"_qs, u"fuel@example.org"_qs});
+
+    loadFuelDemo(db);
+    loadTransportDemo(db);
 }
 
 } // namespace vesk::server

@@ -44,6 +44,9 @@ ProcedureTable& table()
     static ProcedureTable t = [] {
         ProcedureTable all;
         registerCoreProcedures(all);
+        registerFuelProcedures(all);
+        registerTransportProcedures(all);
+        registerWaybillProcedures(all);
         return all;
     }();
     return t;

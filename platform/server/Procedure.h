@@ -89,5 +89,8 @@ private:
 
 // Registration of each subsystem's procedures.
 void registerCoreProcedures(ProcedureTable& table);
+void registerFuelProcedures(ProcedureTable& table);
+void registerTransportProcedures(ProcedureTable& table);
+void registerWaybillProcedures(ProcedureTable& table);
 
 } // namespace vesk::server

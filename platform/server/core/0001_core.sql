@@ -24,11 +24,15 @@ CREATE TABLE city (
     region INTEGER REFERENCES region(code)
 );
 
--- Kinds of object: boiler house, warehouse, point of sale.
+-- Kinds of object: boiler house, warehouse, point of sale, with the
+-- letter the overview shows.
 CREATE TABLE storage_type (
-    code INTEGER PRIMARY KEY,
-    name TEXT NOT NULL
+    code   INTEGER PRIMARY KEY,
+    name   TEXT NOT NULL,
+    letter TEXT NOT NULL
 );
+INSERT INTO storage_type (code, name, letter) VALUES
+    (1, 'Котельная', 'К'), (2, 'Склад', 'С'), (3, 'Точка продажи', 'П');
 
 -- Objects: boiler houses, warehouses, points of sale.
 CREATE TABLE storage (
@@ -43,15 +47,19 @@ CREATE TABLE storage (
 
 CREATE TABLE ed (
     code INTEGER PRIMARY KEY,
-    name TEXT NOT NULL       -- "т", "тыс. м3", ...
+    name TEXT NOT NULL
 );
+INSERT INTO ed (code, name) VALUES (1, 'т'), (2, 'тыс. м3'), (3, 'м3');
 
--- Kinds of fuel (coal, liquid, gas, wood) and the fuels of each kind.
+-- Kinds of fuel and the fuels of each kind; kind 3 is natural gas, whose
+-- boiler houses keep gas-meter readings.
 CREATE TABLE fuel_type (
     code INTEGER PRIMARY KEY,
     name TEXT NOT NULL,
     ed   INTEGER REFERENCES ed(code)
 );
+INSERT INTO fuel_type (code, name, ed) VALUES
+    (1, 'Уголь', 1), (2, 'Жидкое топливо', 1), (3, 'Газ', 2), (4, 'Дрова', 3);
 
 CREATE TABLE fuel (
     code      INTEGER PRIMARY KEY,

@@ -1,0 +1,114 @@
+// The fuel part of the demonstration data: which fuels the demo objects
+// keep, the limits of the current and the next heating season, and entries
+// from the start of last month up to today, so that the overview shows every
+// state: entries up to date, entries behind, stock running short, a boiler
+// house on gas with meter readings, a warehouse, and both kinds of totals.
+
+#include "server/Sqlite.h"
+
+#include <QDate>
+#include <array>
+#include <cmath>
+
+namespace vesk::server {
+
+namespace {
+
+void run(Database& db, const QString& sql, std::initializer_list<QVariant> values)
+{
+    Statement st = db.prepare(sql);
+    st.bindAll(values);
+    st.run();
+}
+
+QDateTime at(QDate d) { return QDateTime(d, QTime(0, 0)); }
+
+// Monthly limits, calendar months 1..12, for a boiler house burning `perDay` in deep winter.
+std::array<double, 12> winterLimits(double perDay)
+{
+    static const double share[12] = {1.0, 0.9, 0.75, 0.5, 0.2, 0.0, 0.0, 0.0, 0.2, 0.5, 0.75, 0.9};
+    std::array<double, 12> out{};
+    for (int m = 0; m < 12; ++m)
+        out[m] = std::round(perDay * share[m] * QDate(2001, m + 1, 1).daysInMonth());
+    return out;
+}
+
+} // namespace
+
+void loadFuelDemo(Database& db)
+{
+    const QDate today = QDate::currentDate();
+    const QDate from = QDate(today.year(), today.month(), 1).addMonths(-1);
+
+    // storage, fuel, order number
+    const int pairs[][3] = {{1, 1, 1}, {2, 2, 2}, {2, 3, 3}, {3, 4, 4}, {4, 1, 5}, {4, 2, 6}, {5, 1, 1}, {6, 5, 1}};
+    for (const auto& p : pairs)
+        run(db, u"INSERT INTO storage_fuel (storage, fuel, sort) VALUES (?, ?, ?)"_qs, {p[0], p[1], p[2]});
+
+    const int firstYear = today.month() >= 7 ? today.year() : today.year() - 1;
+    for (int s = 0; s < 2; ++s) {
+        const int y = firstYear + s;
+        run(db, u"INSERT INTO season (code, name, data_s) VALUES (?, ?, ?)"_qs,
+            {s + 1, QStringLiteral("%1-%2").arg(y).arg(y + 1), at(QDate(y, 7, 1))});
+    }
+
+    // Daily consumption in deep winter per object and fuel; the warehouse burns nothing.
+    struct Burn {
+        int storage, fuel;
+        double perDay;
+        int daysBehind; // the last entry is this many days before today
+    };
+    const Burn burns[] = {{1, 1, 12.0, 0}, {2, 2, 8.0, 3}, {2, 3, 0.6, 0}, {3, 4, 4.5, 0}, {5, 1, 10.0, 0},
+                          {6, 5, 6.0, 1}};
+    for (const Burn& b : burns) {
+        const auto limits = winterLimits(b.perDay);
+        for (int s = 1; s <= 2; ++s) {
+            run(db,
+                u"INSERT INTO planned (season, storage, fuel, mes1, mes2, mes3, mes4, mes5, mes6, mes7, mes8, "
+                "mes9, mes10, mes11, mes12) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"_qs,
+                {s, b.storage, b.fuel, limits[0], limits[1], limits[2], limits[3], limits[4], limits[5], limits[6],
+                 limits[7], limits[8], limits[9], limits[10], limits[11]});
+        }
+        int i = 0;
+        for (QDate d = from; d <= today.addDays(-b.daysBehind); d = d.addDays(1), ++i) {
+            const double wobble = ((i * 7) % 5 - 2) * 0.05; // a plausible day-to-day spread
+            const double value = std::round(b.perDay * (1.0 + wobble) * 1000.0) / 1000.0;
+            run(db, u"INSERT INTO expense (storage, fuel, data, value, user, entered) VALUES (?, ?, ?, ?, 6, ?)"_qs,
+                {b.storage, b.fuel, at(d), value, at(d)});
+        }
+    }
+
+    // Opening stock at the start of last month, by correction of the opening balance.
+    const struct {
+        int storage, fuel;
+        double stock;
+    } opening[] = {{1, 1, 900.0}, {2, 2, 600.0}, {2, 3, 36.0}, {3, 4, 400.0}, {4, 1, 2500.0}, {4, 2, 1200.0},
+                   {5, 1, 520.0}, {6, 5, 300.0}};
+    for (const auto& o : opening)
+        run(db,
+            u"INSERT INTO correction (type, storage, fuel, data, value, reason, user, entered) "
+            "VALUES (1, ?, ?, ?, ?, 'Остаток на начало сезона', 1, ?)"_qs,
+            {o.storage, o.fuel, at(from), o.stock, at(from)});
+
+    // Deliveries: the warehouse receives from outside and delivers to the boiler houses;
+    // one transfer between two boiler houses.
+    const QString move = u"INSERT INTO coming (storage_out, storage_in, fuel, data, value, user, entered) "
+                         "VALUES (?, ?, ?, ?, ?, 6, ?)"_qs;
+    run(db, move, {QVariant(), 4, 1, at(from.addDays(3)), 800.0, at(from.addDays(3))});
+    run(db, move, {4, 1, 1, at(from.addDays(10)), 240.0, at(from.addDays(10))});
+    run(db, move, {4, 1, 1, at(today.addDays(-6)), 180.0, at(today.addDays(-6))});
+    run(db, move, {4, 2, 2, at(from.addDays(12)), 150.0, at(from.addDays(12))});
+    run(db, move, {1, 4, 1, at(today.addDays(-4)), 20.0, at(today.addDays(-4))});
+
+    // Gas-meter readings of the gas boiler house, every day.
+    double meter = 15230.0;
+    for (QDate d = from; d <= today; d = d.addDays(1)) {
+        meter += 4.5;
+        run(db,
+            u"INSERT INTO counter (storage, fuel, data, value, t, pressure, user, entered) "
+            "VALUES (3, 4, ?, ?, ?, ?, 6, ?)"_qs,
+            {at(d), meter, -30.0 + (d.day() % 7), 0.25, at(d)});
+    }
+}
+
+} // namespace vesk::server

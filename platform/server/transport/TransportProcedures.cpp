@@ -1,0 +1,7 @@
+#include "server/Procedure.h"
+
+namespace vesk::server {
+
+void registerTransportProcedures(ProcedureTable&) {}
+
+} // namespace vesk::server
