@@ -189,10 +189,10 @@ QVariant Dataset::value(int row, int column) const
     return rows_.value(storageRow(row), column);
 }
 
-void Dataset::setSort(const QString& spec)
+void Dataset::setSort(const QString& order)
 {
     std::vector<std::pair<int, bool>> keys;
-    for (const QString& part : spec.split(u',', Qt::SkipEmptyParts)) {
+    for (const QString& part : order.split(u',', Qt::SkipEmptyParts)) {
         QStringList words = part.trimmed().split(u' ', Qt::SkipEmptyParts);
         if (words.isEmpty())
             continue;
@@ -212,7 +212,7 @@ void Dataset::setSort(const QString& spec)
             throw DatabaseError(u"%1: Field '%2' not found"_qs.arg(name_, field));
         keys.emplace_back(col, descending);
     }
-    sort_ = spec;
+    sort_ = order;
     sortKeys_ = std::move(keys);
     if (open_) {
         const int keep = recordCount() ? storageRow(current_) : -1;

@@ -71,7 +71,7 @@ public:
     // Client-side sort: "field ASC" or "field DESC", several joined by ",".
     // Nulls are below every value. The cursor stays on the same record.
     QString sort() const { return sort_; }
-    void setSort(const QString& spec);
+    void setSort(const QString& order);
 
     // Client-side filter: a text "field=value [AND field=value ...]" and/or a
     // predicate over storage rows; filtered() switches both on and off.
