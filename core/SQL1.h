@@ -9,8 +9,11 @@
 #include "data/DatasetModel.h"
 #include "data/Query.h"
 #include "data/StoredProc.h"
+#include "excel/ExcelApplication.h"
 
+#include <QDateTime>
 #include <QObject>
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -191,6 +194,34 @@ public:
     vesk::Query qFilter;
     vesk::Query qFilChek;
     vesk::Query ADOArithabort;
+
+    // The early-bound spreadsheet pair: the waybill prints, the vehicle
+    // statistics and the limits import work through them.
+    vesk::ExcelApplication MyExcel;
+    vesk::ExcelWorksheet MySheets;
+
+    // Row return: after a reopen, move a list back to the row with these
+    // keys. -1 leaves the cursor where it is; a key no longer in the list
+    // leaves it on the last row. The list's after-scroll link runs once, for
+    // the row where the cursor ends.
+    void ScrollConsumption(int object, int fuel);
+    void ScrollOrder(int object, int fuel);
+    void ScrollCounter(int object, const QDateTime& readingDate);
+    void ScrollObject(int object);
+    void ScrollPlan(int limitRow);
+    void ScrollTConsumption(int vehicle);
+
+    // The detail links of the two pages' master lists.
+    void spConsumptionAfterScroll();
+    void spTConsumptionAfterScroll();
+    // Shows the print-form choice for a current vehicle of kind 2 to 5.
+    void RefRadioGroup1();
+
+    // What the links change on the main window, which installs these when
+    // it is created: the gas-meter panel in front (true) or the consumption
+    // panel (false); the print-form choice shown or hidden.
+    std::function<void(bool countersInFront)> showCountersPanel;
+    std::function<void(bool visible)> showPrintFormChoice;
 
     // The data source of a dataset ("dsOrg" for SpOrg): the item model that
     // grids and lookup lists bind to, one per dataset, made on first use.
