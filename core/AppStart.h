@@ -1,0 +1,17 @@
+#pragma once
+// The program's entry point: one copy per workstation session, the data
+// module, the login, then the forms in their creation order.
+
+namespace vesk::os {
+class InstanceGuard;
+}
+
+// Makes the application object and runs the program; the process's exit code.
+int AppStart(int& argc, char** argv);
+
+// The program after the application object exists: guard check, login,
+// forms, message loop. The guard stays held until the process ends.
+int RunProgram(vesk::os::InstanceGuard& guard);
+
+// The name of the single-instance guard.
+inline constexpr const char* kInstanceGuardName = "Programm Name";

@@ -1,0 +1,3 @@
+#include "OperatorContext.h"
+
+TOperatorContext OperatorContext;
