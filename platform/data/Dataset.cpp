@@ -79,9 +79,9 @@ void Dataset::takeRows(ResultSet rows)
 {
     rows_ = std::move(rows);
     open_ = true;
-    // Sort keys and filter terms name fields; a new result set may place them elsewhere.
-    if (!sort_.isEmpty())
-        setSort(sort_);
+    // Sort keys and filter terms name fields; a new result set may place them
+    // elsewhere, or lack one (that key is then left out).
+    sortKeys_ = parseSort(sort_, false);
     applyFilterText();
     rebuildView(-1);
     current_ = 0;
@@ -189,7 +189,7 @@ QVariant Dataset::value(int row, int column) const
     return rows_.value(storageRow(row), column);
 }
 
-void Dataset::setSort(const QString& order)
+std::vector<std::pair<int, bool>> Dataset::parseSort(const QString& order, bool strict) const
 {
     std::vector<std::pair<int, bool>> keys;
     for (const QString& part : order.split(u',', Qt::SkipEmptyParts)) {
@@ -208,12 +208,18 @@ void Dataset::setSort(const QString& order)
         if (field.startsWith(u'[') && field.endsWith(u']'))
             field = field.mid(1, field.size() - 2);
         const int col = rows_.columnIndex(field);
-        if (col < 0 && open_)
+        if (col < 0 && open_ && strict)
             throw DatabaseError(u"%1: Field '%2' not found"_qs.arg(name_, field));
-        keys.emplace_back(col, descending);
+        if (col >= 0)
+            keys.emplace_back(col, descending);
     }
+    return keys;
+}
+
+void Dataset::setSort(const QString& order)
+{
+    sortKeys_ = parseSort(order, true);
     sort_ = order;
-    sortKeys_ = std::move(keys);
     if (open_) {
         const int keep = recordCount() ? storageRow(current_) : -1;
         rebuildView(keep);
@@ -279,7 +285,8 @@ void Dataset::setRowFilter(RowPredicate predicate)
         Q_EMIT rowsReset();
         if (!controlsDisabled())
             Q_EMIT currentRowChanged(currentRow());
-        if (recordCount())
+        // The details follow only when the cursor stands on another record now.
+        if (recordCount() && storageRow(current_) != keep)
             Q_EMIT afterScroll();
     }
 }

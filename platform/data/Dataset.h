@@ -109,6 +109,7 @@ protected:
     [[noreturn]] void throwClosed() const;
 
 private:
+    std::vector<std::pair<int, bool>> parseSort(const QString& order, bool strict) const;
     void rebuildView(int keepStorageRow);
     void moveTo(int row, bool forceScroll);
     void noteOpened();

@@ -70,81 +70,59 @@ WITH pairs AS (
     JOIN storage_type t ON t.code = s.type
     WHERE sf.visible = 1 AND s.active = 1 AND (:org = 0 OR s.org = :org)
 ),
-exp AS (
-    SELECT e.storage, e.fuel,
-           SUM(CASE WHEN e.data < :ds THEN e.value ELSE 0 END) AS before,
-           SUM(CASE WHEN e.data >= :ds THEN e.value ELSE 0 END) AS period
-    FROM pairs p JOIN expense e ON e.storage = p.storage AND e.fuel = p.fuel AND e.data <= :dpo
-    GROUP BY e.storage, e.fuel
-),
-last_exp AS (
-    SELECT e.storage, e.fuel, MAX(e.data) AS last, e.value
-    FROM pairs p JOIN expense e ON e.storage = p.storage AND e.fuel = p.fuel AND e.data <= :dpo
-    GROUP BY e.storage, e.fuel
-),
-cin AS (
-    SELECT c.storage_in AS storage, c.fuel,
-           SUM(CASE WHEN c.data < :ds THEN c.value ELSE 0 END) AS before,
-           SUM(CASE WHEN c.data >= :ds AND (c.storage_out IS NULL OR c.storage_out = c.storage_in OR so.type = 2)
-                    THEN c.value ELSE 0 END) AS nach,
-           SUM(CASE WHEN c.data >= :ds AND NOT (c.storage_out IS NULL OR c.storage_out = c.storage_in OR so.type = 2)
-                    THEN c.value ELSE 0 END) AS perem
+sums AS (
+    SELECT p.*,
+        (SELECT MAX(e.data) FROM expense e
+          WHERE e.storage = p.storage AND e.fuel = p.fuel AND e.data <= :dpo) AS last_data,
+        (SELECT e.value FROM expense e
+          WHERE e.storage = p.storage AND e.fuel = p.fuel AND e.data <= :dpo
+          ORDER BY e.data DESC LIMIT 1) AS last_value,
+        (SELECT TOTAL(e.value) FROM expense e
+          WHERE e.storage = p.storage AND e.fuel = p.fuel AND e.data < :ds) AS exp_before,
+        (SELECT TOTAL(e.value) FROM expense e
+          WHERE e.storage = p.storage AND e.fuel = p.fuel AND e.data >= :ds AND e.data <= :dpo) AS exp_period,
+        (SELECT TOTAL(c.value) FROM coming c
+          WHERE c.storage_in = p.storage AND c.fuel = p.fuel AND c.data < :ds) AS in_before,
+        (SELECT TOTAL(c.value) FROM coming c LEFT JOIN storage so ON so.code = c.storage_out
+          WHERE c.storage_in = p.storage AND c.fuel = p.fuel AND c.data >= :ds AND c.data <= :dpo
+            AND (c.storage_out IS NULL OR c.storage_out = c.storage_in OR so.type = 2)) AS in_delivered,
+        (SELECT TOTAL(c.value) FROM coming c JOIN storage so ON so.code = c.storage_out
+          WHERE c.storage_in = p.storage AND c.fuel = p.fuel AND c.data >= :ds AND c.data <= :dpo
+            AND c.storage_out <> c.storage_in AND so.type <> 2) AS in_transferred,
+        (SELECT TOTAL(c.value) FROM coming c
+          WHERE c.storage_out = p.storage AND c.fuel = p.fuel AND c.storage_in <> p.storage
+            AND c.data < :ds) AS out_before,
+        (SELECT TOTAL(c.value) FROM coming c
+          WHERE c.storage_out = p.storage AND c.fuel = p.fuel AND c.storage_in <> p.storage
+            AND c.data >= :ds AND c.data <= :dpo) AS out_period,
+        (SELECT TOTAL(CASE r.type WHEN 3 THEN -r.value ELSE r.value END) FROM correction r
+          WHERE r.storage = p.storage AND r.fuel = p.fuel AND r.data < :ds) AS cor_before,
+        (SELECT TOTAL(CASE WHEN r.type = 1 THEN r.value ELSE 0 END) || ' '
+             || TOTAL(CASE WHEN r.type = 2 THEN r.value ELSE 0 END) || ' '
+             || TOTAL(CASE WHEN r.type = 3 THEN r.value ELSE 0 END) || ' '
+             || TOTAL(CASE WHEN r.type = 4 THEN r.value ELSE 0 END)
+           FROM correction r
+          WHERE r.storage = p.storage AND r.fuel = p.fuel AND r.data >= :ds AND r.data <= :dpo) AS cor_period,
+        (SELECT CASE CAST(strftime('%m', :ds) AS INTEGER)
+                    WHEN 1 THEN pl.mes1 WHEN 2 THEN pl.mes2 WHEN 3 THEN pl.mes3 WHEN 4 THEN pl.mes4
+                    WHEN 5 THEN pl.mes5 WHEN 6 THEN pl.mes6 WHEN 7 THEN pl.mes7 WHEN 8 THEN pl.mes8
+                    WHEN 9 THEN pl.mes9 WHEN 10 THEN pl.mes10 WHEN 11 THEN pl.mes11 ELSE pl.mes12 END
+           FROM planned pl JOIN season se ON se.code = pl.season
+          WHERE pl.storage = p.storage AND pl.fuel = p.fuel
+            AND se.data_s <= :ds AND :ds < datetime(se.data_s, '+1 year')) AS plan_mes
     FROM pairs p
-    JOIN coming c ON c.storage_in = p.storage AND c.fuel = p.fuel AND c.data <= :dpo
-    LEFT JOIN storage so ON so.code = c.storage_out
-    GROUP BY c.storage_in, c.fuel
-),
-cout AS (
-    SELECT c.storage_out AS storage, c.fuel,
-           SUM(CASE WHEN c.data < :ds THEN c.value ELSE 0 END) AS before,
-           SUM(CASE WHEN c.data >= :ds THEN c.value ELSE 0 END) AS period
-    FROM pairs p
-    JOIN coming c ON c.storage_out = p.storage AND c.fuel = p.fuel AND c.data <= :dpo
-                 AND c.storage_out <> c.storage_in
-    GROUP BY c.storage_out, c.fuel
-),
-cor AS (
-    SELECT r.storage, r.fuel,
-           SUM(CASE WHEN r.data < :ds THEN (CASE r.type WHEN 3 THEN -r.value ELSE r.value END) ELSE 0 END) AS before,
-           SUM(CASE WHEN r.data >= :ds AND r.type = 1 THEN r.value ELSE 0 END) AS c1,
-           SUM(CASE WHEN r.data >= :ds AND r.type = 2 THEN r.value ELSE 0 END) AS c2,
-           SUM(CASE WHEN r.data >= :ds AND r.type = 3 THEN r.value ELSE 0 END) AS c3,
-           SUM(CASE WHEN r.data >= :ds AND r.type = 4 THEN r.value ELSE 0 END) AS c4
-    FROM pairs p JOIN correction r ON r.storage = p.storage AND r.fuel = p.fuel AND r.data <= :dpo
-    GROUP BY r.storage, r.fuel
-),
-lim AS (
-    SELECT pl.storage, pl.fuel,
-           CASE CAST(strftime('%m', :ds) AS INTEGER)
-               WHEN 1 THEN pl.mes1 WHEN 2 THEN pl.mes2 WHEN 3 THEN pl.mes3 WHEN 4 THEN pl.mes4
-               WHEN 5 THEN pl.mes5 WHEN 6 THEN pl.mes6 WHEN 7 THEN pl.mes7 WHEN 8 THEN pl.mes8
-               WHEN 9 THEN pl.mes9 WHEN 10 THEN pl.mes10 WHEN 11 THEN pl.mes11 ELSE pl.mes12 END AS plan_mes
-    FROM pairs p
-    JOIN planned pl ON pl.storage = p.storage AND pl.fuel = p.fuel
-    JOIN season se ON se.code = pl.season
-    WHERE se.data_s <= :ds AND :ds < datetime(se.data_s, '+1 year')
 )
-SELECT p.storage, p.fuel, p.org, p.city, f.fuel_type, p.letter, rg.name, ci.name, p.name, f.name,
-       le.last, le.value, p.zone,
-       COALESCE(cin.before, 0) - COALESCE(cout.before, 0) - COALESCE(exp.before, 0)
-           + COALESCE(cor.before, 0) + COALESCE(cor.c1, 0),
-       COALESCE(cin.nach, 0) + COALESCE(cor.c2, 0),
-       COALESCE(cin.perem, 0) - COALESCE(cout.period, 0) + COALESCE(cor.c4, 0),
-       COALESCE(exp.period, 0) + COALESCE(cor.c3, 0),
-       COALESCE(lim.plan_mes, 0),
-       ft.name, rg.code
-FROM pairs p
-JOIN fuel f ON f.code = p.fuel
+SELECT x.storage, x.fuel, x.org, x.city, f.fuel_type, x.letter, rg.name, ci.name, x.name, f.name,
+       x.last_data, x.last_value, x.zone,
+       x.in_before - x.out_before - x.exp_before + x.cor_before,
+       x.in_delivered, x.in_transferred - x.out_period, x.exp_period,
+       COALESCE(x.plan_mes, 0), ft.name, x.cor_period
+FROM sums x
+JOIN fuel f ON f.code = x.fuel
 JOIN fuel_type ft ON ft.code = f.fuel_type
-JOIN city ci ON ci.code = p.city
+JOIN city ci ON ci.code = x.city
 LEFT JOIN region rg ON rg.code = ci.region
-LEFT JOIN exp ON exp.storage = p.storage AND exp.fuel = p.fuel
-LEFT JOIN last_exp le ON le.storage = p.storage AND le.fuel = p.fuel
-LEFT JOIN cin ON cin.storage = p.storage AND cin.fuel = p.fuel
-LEFT JOIN cout ON cout.storage = p.storage AND cout.fuel = p.fuel
-LEFT JOIN cor ON cor.storage = p.storage AND cor.fuel = p.fuel
-LEFT JOIN lim ON lim.storage = p.storage AND lim.fuel = p.fuel
-ORDER BY p.org, p.sort, p.name, p.fuel
+ORDER BY x.org, x.sort, x.name, x.fuel
 )sql");
 
 // Limits of the months after the period end, for the coverage.
@@ -288,10 +266,14 @@ void consumption(ProcedureContext& c)
                 r.data = fromStoredDateTime(st.text(10));
             const std::optional<double> lastValue = st.isNull(11) ? std::nullopt : std::optional(st.real(11));
             r.zone = st.real(12);
-            r.saldoN = round3(st.real(13));
-            r.nach = round3(st.real(14));
-            r.perem = round3(st.real(15));
-            r.post = round3(st.real(16));
+            // Corrections of the period by the component they correct: opening
+            // stock, deliveries, consumption, transfers.
+            const QStringList corrections = st.text(19).split(u' ');
+            auto correction = [&](int i) { return corrections.value(i).toDouble(); };
+            r.saldoN = round3(st.real(13) + correction(0));
+            r.nach = round3(st.real(14) + correction(1));
+            r.perem = round3(st.real(15) + correction(3));
+            r.post = round3(st.real(16) + correction(2));
             r.planMes = round3(st.real(17));
             r.planDay = round3(r.planMes / ds.date().daysInMonth());
             r.saldoK = round3(r.saldoN + r.nach + r.perem - r.post);

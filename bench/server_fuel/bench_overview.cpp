@@ -1,0 +1,143 @@
+// The fuel overview on a catalogue of the enterprise's scale: 60 branches of
+// 40 objects with 2 fuels each and three years of daily consumption, monthly
+// deliveries and a few corrections. Times the overview procedure for one
+// branch and one month and for the head office (all branches), through the
+// data layer, against one hand-written query computing the same closing
+// stocks from the same tables (the floor). Prints the ratios.
+
+#include "data/Connection.h"
+#include "data/Query.h"
+#include "data/StoredProc.h"
+#include "format/DateTimeFormat.h"
+#include "server/Catalogue.h"
+#include "server/Sqlite.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <cstdio>
+
+using namespace vesk;
+
+namespace {
+
+constexpr int kBranches = 60, kObjects = 40, kFuels = 2;
+const QDate kFirstDay(2024, 1, 1), kLastDay(2026, 12, 31);
+
+void fill(const QString& folder)
+{
+    server::createCatalogue(folder, QStringLiteral("Bench"));
+    server::Database db(folder + QStringLiteral("/Bench.sqlite"), false);
+    server::Transaction tx(db, true);
+    auto run = [&](const QString& sql, std::initializer_list<QVariant> values) {
+        server::Statement st = db.prepare(sql);
+        st.bindAll(values);
+        st.run();
+    };
+    run(QStringLiteral("INSERT INTO fuel (code, name, fuel_type) VALUES (1, 'Уголь', 1), (2, 'Дизель', 2)"), {});
+    run(QStringLiteral("INSERT INTO season (code, name, data_s) VALUES (1, 's', '2026-07-01 00:00:00')"), {});
+    int object = 0;
+    for (int b = 1; b <= kBranches; ++b) {
+        run(QStringLiteral("INSERT INTO org (code, name, full_name) VALUES (?, ?, ?)"),
+            {b, QStringLiteral("Филиал %1").arg(b), QStringLiteral("Филиал %1").arg(b)});
+        for (int c = 0; c < 2; ++c)
+            run(QStringLiteral("INSERT INTO city (code, name, org) VALUES (?, ?, ?)"),
+                {b * 10 + c, QStringLiteral("Посёлок %1-%2").arg(b).arg(c), b});
+        for (int o = 0; o < kObjects; ++o) {
+            ++object;
+            run(QStringLiteral("INSERT INTO storage (code, name, org, city, type) VALUES (?, ?, ?, ?, 1)"),
+                {object, QStringLiteral("Котельная %1").arg(object), b, b * 10 + o % 2});
+            for (int f = 1; f <= kFuels; ++f) {
+                run(QStringLiteral("INSERT INTO storage_fuel (storage, fuel, sort) VALUES (?, ?, ?)"), {object, f, o});
+                run(QStringLiteral("INSERT INTO planned (season, storage, fuel, mes12, mes1) VALUES (1, ?, ?, 300, 300)"),
+                    {object, f});
+                int i = 0;
+                for (QDate d = kFirstDay; d <= kLastDay; d = d.addDays(1), ++i) {
+                    const QDateTime at(d, QTime(0, 0));
+                    run(QStringLiteral("INSERT INTO expense (storage, fuel, data, value) VALUES (?, ?, ?, ?)"),
+                        {object, f, at, 5.0 + (i % 7)});
+                    if (d.day() == 1)
+                        run(QStringLiteral("INSERT INTO coming (storage_out, storage_in, fuel, data, value) "
+                                           "VALUES (NULL, ?, ?, ?, 200)"),
+                            {object, f, at});
+                    if (d.day() == 15 && d.month() % 3 == 0)
+                        run(QStringLiteral("INSERT INTO correction (type, storage, fuel, data, value) "
+                                           "VALUES (?, ?, ?, ?, 3.5)"),
+                            {1 + (i % 4), object, f, at});
+                }
+            }
+        }
+    }
+    tx.commit();
+    db.execScript(QStringLiteral("ANALYZE"));
+}
+
+// The floor: closing stocks only, one query.
+const QString kFloor = QStringLiteral(R"sql(
+SELECT sf.storage, sf.fuel,
+  (SELECT COALESCE(SUM(value), 0) FROM coming WHERE storage_in = sf.storage AND fuel = sf.fuel AND data <= :e)
+  - (SELECT COALESCE(SUM(value), 0) FROM coming WHERE storage_out = sf.storage AND storage_in <> sf.storage
+       AND fuel = sf.fuel AND data <= :e)
+  - (SELECT COALESCE(SUM(value), 0) FROM expense WHERE storage = sf.storage AND fuel = sf.fuel AND data <= :e)
+  + (SELECT COALESCE(SUM(CASE type WHEN 3 THEN -value ELSE value END), 0) FROM correction
+       WHERE storage = sf.storage AND fuel = sf.fuel AND data <= :e) AS saldo_k
+FROM storage_fuel sf JOIN storage s ON s.code = sf.storage
+WHERE :org = 0 OR s.org = :org
+)sql");
+
+double timeOverview(Connection& conn, int org, int* rows)
+{
+    StoredProc sp(QStringLiteral("spConsumption"), QStringLiteral("usp_consumption;1"));
+    sp.setConnection(&conn);
+    sp.setCommandTimeout(180);
+    QElapsedTimer t;
+    t.start();
+    sp.refreshParameters();
+    sp.paramByName(u"@org") = org;
+    sp.paramByName(u"@data_s") = QStringLiteral("01.12.2026");
+    sp.paramByName(u"@data_po") = QStringLiteral("31.12.2026 23:59:00");
+    sp.paramByName(u"@user") = 1;
+    sp.open();
+    *rows = sp.recordCount();
+    return t.nsecsElapsed() / 1e6;
+}
+
+double timeFloor(Connection& conn, int org, int* rows)
+{
+    Query q(QStringLiteral("floor"));
+    q.setConnection(&conn);
+    q.setCommandTimeout(180);
+    q.setSql(kFloor);
+    QElapsedTimer t;
+    t.start();
+    q.paramByName(u"org") = org;
+    q.paramByName(u"e") = QDateTime(QDate(2026, 12, 31), QTime(23, 59));
+    q.open();
+    *rows = q.recordCount();
+    return t.nsecsElapsed() / 1e6;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QTemporaryDir dir;
+    QElapsedTimer t;
+    t.start();
+    fill(dir.path());
+    std::printf("catalogue filled in %.1f s\n", t.elapsed() / 1000.0);
+    Connection conn;
+    conn.setConnectionString(QStringLiteral("Provider=SQLOLEDB.1;Password=;Persist Security Info=True;User ID=sa;"
+                                            "Initial Catalog=Bench;Data Source=")
+                             + dir.path());
+    for (int org : {7, 0}) {
+        int rowsA = 0, rowsB = 0;
+        timeOverview(conn, org, &rowsA); // warm the page cache
+        const double proc = timeOverview(conn, org, &rowsA);
+        const double floor = timeFloor(conn, org, &rowsB);
+        std::printf("%s: overview %.1f ms (%d rows), floor %.1f ms (%d rows), ratio %.2f (target <= 3)\n",
+                    org ? "one branch" : "head office", proc, rowsA, floor, rowsB, proc / floor);
+    }
+    return 0;
+}
