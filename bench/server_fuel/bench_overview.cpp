@@ -29,11 +29,7 @@ void fill(const QString& folder)
     server::createCatalogue(folder, QStringLiteral("Bench"));
     server::Database db(folder + QStringLiteral("/Bench.sqlite"), false);
     server::Transaction tx(db, true);
-    auto run = [&](const QString& sql, std::initializer_list<QVariant> values) {
-        server::Statement st = db.prepare(sql);
-        st.bindAll(values);
-        st.run();
-    };
+    auto run = [&](const QString& sql, std::initializer_list<QVariant> values) { db.run(sql, values); };
     run(QStringLiteral("INSERT INTO fuel (code, name, fuel_type) VALUES (1, 'Уголь', 1), (2, 'Дизель', 2)"), {});
     run(QStringLiteral("INSERT INTO season (code, name, data_s) VALUES (1, 's', '2026-07-01 00:00:00')"), {});
     int object = 0;

@@ -220,26 +220,29 @@ void Dataset::setSort(const QString& order)
 {
     sortKeys_ = parseSort(order, true);
     sort_ = order;
-    if (open_) {
-        const int keep = recordCount() ? storageRow(current_) : -1;
-        rebuildView(keep);
-        Q_EMIT rowsReset();
-        if (!controlsDisabled())
-            Q_EMIT currentRowChanged(currentRow());
-    }
+    refreshView(true);
+}
+
+void Dataset::refreshView(bool keepRecord)
+{
+    if (!open_)
+        return;
+    const int before = recordCount() ? storageRow(current_) : -1;
+    rebuildView(keepRecord ? before : -1);
+    Q_EMIT rowsReset();
+    if (!controlsDisabled())
+        Q_EMIT currentRowChanged(currentRow());
+    // The details follow only when the cursor stands on another record now.
+    if (recordCount() && storageRow(current_) != before)
+        Q_EMIT afterScroll();
 }
 
 void Dataset::setFilterText(const QString& text)
 {
     filterText_ = text;
     applyFilterText();
-    if (open_ && filtered_) {
-        rebuildView(-1);
-        current_ = 0;
-        Q_EMIT rowsReset();
-        if (recordCount())
-            Q_EMIT afterScroll();
-    }
+    if (filtered_)
+        refreshView(false);
 }
 
 void Dataset::applyFilterText()
@@ -264,31 +267,14 @@ void Dataset::setFiltered(bool on)
     if (filtered_ == on)
         return;
     filtered_ = on;
-    if (open_) {
-        applyFilterText();
-        rebuildView(-1);
-        current_ = 0;
-        Q_EMIT rowsReset();
-        if (!controlsDisabled())
-            Q_EMIT currentRowChanged(currentRow());
-        if (recordCount())
-            Q_EMIT afterScroll();
-    }
+    applyFilterText();
+    refreshView(false);
 }
 
 void Dataset::setRowFilter(RowPredicate predicate)
 {
     rowFilter_ = std::move(predicate);
-    if (open_) {
-        const int keep = recordCount() ? storageRow(current_) : -1;
-        rebuildView(keep);
-        Q_EMIT rowsReset();
-        if (!controlsDisabled())
-            Q_EMIT currentRowChanged(currentRow());
-        // The details follow only when the cursor stands on another record now.
-        if (recordCount() && storageRow(current_) != keep)
-            Q_EMIT afterScroll();
-    }
+    refreshView(true);
 }
 
 void Dataset::rebuildView(int keepStorageRow)

@@ -111,6 +111,9 @@ protected:
 private:
     std::vector<std::pair<int, bool>> parseSort(const QString& order, bool strict) const;
     void rebuildView(int keepStorageRow);
+    // Rebuilds the visible rows after a change of sort or filter; keepRecord
+    // leaves the cursor on its record where it stays visible.
+    void refreshView(bool keepRecord);
     void moveTo(int row, bool forceScroll);
     void noteOpened();
     void applyFilterText();

@@ -5,66 +5,56 @@
 
 namespace vesk::server {
 
-namespace {
-void insert(Database& db, const QString& sql, std::initializer_list<QVariant> values)
-{
-    Statement st = db.prepare(sql);
-    st.bindAll(values);
-    st.run();
-}
-} // namespace
-
 void loadFuelDemo(Database& db);      // fuel/FuelDemo.cpp
 void loadTransportDemo(Database& db); // transport/TransportDemo.cpp
 
 void loadDemoData(Database& db, const QString& passwordHash)
 {
     const QString region = u"INSERT INTO region (code, name) VALUES (?, ?)"_qs;
-    insert(db, region, {1, u"Северный район"_qs});
-    insert(db, region, {2, u"Южный район"_qs});
+    db.run(region, {1, u"Северный район"_qs});
+    db.run(region, {2, u"Южный район"_qs});
 
     const QString org = u"INSERT INTO org (code, name, full_name, data_in, data_out) VALUES (?, ?, ?, ?, ?)"_qs;
-    insert(db, org, {0, u"Головное предприятие"_qs, u"Головное предприятие «Теплоэнерго»"_qs, {}, {}});
-    insert(db, org, {1, u"Северный филиал"_qs, u"Северный филиал «Теплоэнерго»"_qs,
+    db.run(org, {0, u"Головное предприятие"_qs, u"Головное предприятие «Теплоэнерго»"_qs, {}, {}});
+    db.run(org, {1, u"Северный филиал"_qs, u"Северный филиал «Теплоэнерго»"_qs,
                      u"2026-12-18 09:15:00"_qs, u"2026-12-18 08:40:00"_qs});
-    insert(db, org, {2, u"Южный филиал"_qs, u"Южный филиал «Теплоэнерго»"_qs, u"2026-12-17 17:02:00"_qs,
+    db.run(org, {2, u"Южный филиал"_qs, u"Южный филиал «Теплоэнерго»"_qs, u"2026-12-17 17:02:00"_qs,
                      u"2026-12-17 16:30:00"_qs});
-    insert(db, org, {3, u"Речной филиал"_qs, u"Речной филиал «Теплоэнерго»"_qs, {}, {}});
+    db.run(org, {3, u"Речной филиал"_qs, u"Речной филиал «Теплоэнерго»"_qs, {}, {}});
 
     const QString city = u"INSERT INTO city (code, name, org, region) VALUES (?, ?, ?, ?)"_qs;
-    insert(db, city, {1, u"Верхний"_qs, 1, 1});
-    insert(db, city, {2, u"Озёрный"_qs, 1, 1});
-    insert(db, city, {3, u"Степной"_qs, 2, 2});
-    insert(db, city, {4, u"Заречье"_qs, 3, 2});
+    db.run(city, {1, u"Верхний"_qs, 1, 1});
+    db.run(city, {2, u"Озёрный"_qs, 1, 1});
+    db.run(city, {3, u"Степной"_qs, 2, 2});
+    db.run(city, {4, u"Заречье"_qs, 3, 2});
 
     const QString fuel = u"INSERT INTO fuel (code, name, fuel_type) VALUES (?, ?, ?)"_qs;
-    insert(db, fuel, {1, u"Кангаласский уголь"_qs, 1});
-    insert(db, fuel, {2, u"Нерюнгринский уголь"_qs, 1});
-    insert(db, fuel, {3, u"Дизельное топливо"_qs, 2});
-    insert(db, fuel, {4, u"Природный газ"_qs, 3});
-    insert(db, fuel, {5, u"Дрова"_qs, 4});
+    db.run(fuel, {1, u"Кангаласский уголь"_qs, 1});
+    db.run(fuel, {2, u"Нерюнгринский уголь"_qs, 1});
+    db.run(fuel, {3, u"Дизельное топливо"_qs, 2});
+    db.run(fuel, {4, u"Природный газ"_qs, 3});
+    db.run(fuel, {5, u"Дрова"_qs, 4});
 
     const QString storage = u"INSERT INTO storage (code, name, org, city, type, zone) VALUES (?, ?, ?, ?, ?, ?)"_qs;
-    insert(db, storage, {1, u"Котельная №1"_qs, 1, 1, 1, 20.0});
-    insert(db, storage, {2, u"Котельная №2"_qs, 1, 2, 1, 10.0});
-    insert(db, storage, {3, u"Газовая котельная"_qs, 1, 1, 1, 0.0});
-    insert(db, storage, {4, u"Склад угля"_qs, 1, 1, 2, 0.0});
-    insert(db, storage, {5, u"Котельная «Степная»"_qs, 2, 3, 1, 15.0});
-    insert(db, storage, {6, u"Котельная «Заречье»"_qs, 3, 4, 1, 5.0});
+    db.run(storage, {1, u"Котельная №1"_qs, 1, 1, 1, 20.0});
+    db.run(storage, {2, u"Котельная №2"_qs, 1, 2, 1, 10.0});
+    db.run(storage, {3, u"Газовая котельная"_qs, 1, 1, 1, 0.0});
+    db.run(storage, {4, u"Склад угля"_qs, 1, 1, 2, 0.0});
+    db.run(storage, {5, u"Котельная «Степная»"_qs, 2, 3, 1, 15.0});
+    db.run(storage, {6, u"Котельная «Заречье»"_qs, 3, 4, 1, 5.0});
 
     const QString user = u"INSERT INTO users (kod, name, org, role, pass_hash) VALUES (?, ?, ?, ?, ?)"_qs;
-    insert(db, user, {1, u"Администратор А.А."_qs, 0, 1, passwordHash});
-    insert(db, user, {2, u"Топливникова Т.Т."_qs, 0, 0, passwordHash});
-    insert(db, user, {3, u"Транспортов В.В."_qs, 0, 2, passwordHash});
-    insert(db, user, {4, u"Смотрова С.С."_qs, 0, 3, passwordHash});
-    insert(db, user, {5, u"Обзоров О.О."_qs, 0, 4, passwordHash});
-    insert(db, user, {6, u"Северова Н.Н."_qs, 1, 0, passwordHash});
-    insert(db, user, {7, u"Северов П.П."_qs, 1, 2, passwordHash});
+    db.run(user, {1, u"Администратор А.А."_qs, 0, 1, passwordHash});
+    db.run(user, {2, u"Топливникова Т.Т."_qs, 0, 0, passwordHash});
+    db.run(user, {3, u"Транспортов В.В."_qs, 0, 2, passwordHash});
+    db.run(user, {4, u"Смотрова С.С."_qs, 0, 3, passwordHash});
+    db.run(user, {5, u"Обзоров О.О."_qs, 0, 4, passwordHash});
+    db.run(user, {6, u"Северова Н.Н."_qs, 1, 0, passwordHash});
+    db.run(user, {7, u"Северов П.П."_qs, 1, 2, passwordHash});
 
-    insert(db, u"UPDATE version SET phone_fuel = ?, phone_ts = ?, phone = ? WHERE id = 1"_qs,
+    db.run(u"UPDATE version SET phone_fuel = ?, phone_ts = ?, phone = ? WHERE id = 1"_qs,
            {u"8 (4112) 40-10-01"_qs, u"8 (4112) 40-10-02"_qs, u"8 (4112) 40-10-00"_qs});
-    insert(db,
-           u"UPDATE ispolnitel SET dir = ?, inj = ?, buh = ?, eko = ?, isp = ?, tel = ?, email = ? WHERE id = 1"_qs,
+    db.run(u"UPDATE ispolnitel SET dir = ?, inj = ?, buh = ?, eko = ?, isp = ?, tel = ?, email = ? WHERE id = 1"_qs,
            {u"Иванов И.И."_qs, u"Петров П.П."_qs, u"Сидорова С.С."_qs, u"Кузнецова К.К."_qs,
             u"Фёдорова Ф.Ф."_qs, u"40-10-05"_qs, u"fuel@example.org"_qs});
 

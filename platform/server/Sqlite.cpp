@@ -320,6 +320,13 @@ void Database::execScript(const QString& sql)
     }
 }
 
+void Database::run(const QString& sql, std::initializer_list<QVariant> values)
+{
+    Statement st = prepare(sql);
+    st.bindAll(values);
+    st.run();
+}
+
 qint64 Database::lastInsertId() const { return sqlite3_last_insert_rowid(db_); }
 
 int Database::changes() const { return sqlite3_changes(db_); }

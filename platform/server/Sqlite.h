@@ -66,6 +66,8 @@ public:
     Statement prepare(const QString& sql);
     // Runs statements without parameters (schema scripts).
     void execScript(const QString& sql);
+    // Runs one statement with its values bound by position.
+    void run(const QString& sql, std::initializer_list<QVariant> values);
     qint64 lastInsertId() const;
     int changes() const;
 

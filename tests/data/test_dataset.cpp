@@ -60,6 +60,14 @@ class DatasetTest : public QObject {
     std::unique_ptr<testing::TestCatalogue> catalogue;
     Connection conn;
 
+    void prepareList(StoredProc& sp, int from)
+    {
+        sp.setConnection(&conn);
+        sp.refreshParameters();
+        sp.paramByName(u"@from") = from;
+        sp.paramByName(u"@data_s") = u"01.12.2026"_qs;
+    }
+
 private Q_SLOTS:
     void initTestCase()
     {
@@ -91,10 +99,7 @@ private Q_SLOTS:
     void listPatternAndRequeryKeepParameters()
     {
         StoredProc sp(u"spTest"_qs, u"usp_test_list;1"_qs);
-        sp.setConnection(&conn);
-        sp.refreshParameters();
-        sp.paramByName(u"@from") = 2;
-        sp.paramByName(u"@data_s") = u"01.12.2026"_qs;
+        prepareList(sp, 2);
         sp.open();
         QCOMPARE(sp.recordCount(), 3);
         sp.last();
@@ -115,10 +120,7 @@ private Q_SLOTS:
     void nullRulesAndMissingField()
     {
         StoredProc sp(u"spTest"_qs, u"usp_test_list;1"_qs);
-        sp.setConnection(&conn);
-        sp.refreshParameters();
-        sp.paramByName(u"@from") = 1;
-        sp.paramByName(u"@data_s") = u"01.12.2026"_qs;
+        prepareList(sp, 1);
         sp.open();
         sp.setSort(u"code ASC"_qs);
         sp.first();
@@ -153,10 +155,7 @@ private Q_SLOTS:
     void sortKeepsTheRecordAndPutsNullsFirst()
     {
         StoredProc sp(u"spTest"_qs, u"usp_test_list;1"_qs);
-        sp.setConnection(&conn);
-        sp.refreshParameters();
-        sp.paramByName(u"@from") = 1;
-        sp.paramByName(u"@data_s") = u"01.12.2026"_qs;
+        prepareList(sp, 1);
         sp.open();
         // rows arrive as 3, 1, 2, 4; stand on code 2
         sp.setRecNo(3);
@@ -179,10 +178,7 @@ private Q_SLOTS:
     void filterTextAndRowFilter()
     {
         StoredProc sp(u"spTest"_qs, u"usp_test_list;1"_qs);
-        sp.setConnection(&conn);
-        sp.refreshParameters();
-        sp.paramByName(u"@from") = 1;
-        sp.paramByName(u"@data_s") = u"01.12.2026"_qs;
+        prepareList(sp, 1);
         sp.setFilterText(u"code=1"_qs);
         sp.open();
         QCOMPARE(sp.recordCount(), 4); // the text stays switched off
@@ -197,10 +193,7 @@ private Q_SLOTS:
     void afterScrollFiresOnEveryMove()
     {
         StoredProc sp(u"spTest"_qs, u"usp_test_list;1"_qs);
-        sp.setConnection(&conn);
-        sp.refreshParameters();
-        sp.paramByName(u"@from") = 1;
-        sp.paramByName(u"@data_s") = u"01.12.2026"_qs;
+        prepareList(sp, 1);
         QSignalSpy scrolled(&sp, &Dataset::afterScroll);
         sp.open();
         QCOMPARE(scrolled.count(), 1); // the first row after open
@@ -270,10 +263,7 @@ private Q_SLOTS:
     void workerThreadFill()
     {
         StoredProc sp(u"spTest"_qs, u"usp_test_list;1"_qs);
-        sp.setConnection(&conn);
-        sp.refreshParameters();
-        sp.paramByName(u"@from") = 2;
-        sp.paramByName(u"@data_s") = u"01.12.2026"_qs;
+        prepareList(sp, 2);
         const StoredProc::FetchRequest request = sp.prepareFetch();
         QFuture<ResultSet> future = QtConcurrent::run([request] { return StoredProc::fetch(request); });
         ResultSet rows = future.result();

@@ -14,13 +14,6 @@ namespace vesk::server {
 
 namespace {
 
-void run(Database& db, const QString& sql, std::initializer_list<QVariant> values)
-{
-    Statement st = db.prepare(sql);
-    st.bindAll(values);
-    st.run();
-}
-
 QDateTime at(QDate d) { return QDateTime(d, QTime(0, 0)); }
 
 // Monthly limits, calendar months 1..12, for a boiler house burning `perDay` in deep winter.
@@ -43,12 +36,12 @@ void loadFuelDemo(Database& db)
     // storage, fuel, order number
     const int pairs[][3] = {{1, 1, 1}, {2, 2, 2}, {2, 3, 3}, {3, 4, 4}, {4, 1, 5}, {4, 2, 6}, {5, 1, 1}, {6, 5, 1}};
     for (const auto& p : pairs)
-        run(db, u"INSERT INTO storage_fuel (storage, fuel, sort) VALUES (?, ?, ?)"_qs, {p[0], p[1], p[2]});
+        db.run(u"INSERT INTO storage_fuel (storage, fuel, sort) VALUES (?, ?, ?)"_qs, {p[0], p[1], p[2]});
 
     const int firstYear = today.month() >= 7 ? today.year() : today.year() - 1;
     for (int s = 0; s < 2; ++s) {
         const int y = firstYear + s;
-        run(db, u"INSERT INTO season (code, name, data_s) VALUES (?, ?, ?)"_qs,
+        db.run(u"INSERT INTO season (code, name, data_s) VALUES (?, ?, ?)"_qs,
             {s + 1, QStringLiteral("%1-%2").arg(y).arg(y + 1), at(QDate(y, 7, 1))});
     }
 
@@ -63,8 +56,7 @@ void loadFuelDemo(Database& db)
     for (const Burn& b : burns) {
         const auto limits = winterLimits(b.perDay);
         for (int s = 1; s <= 2; ++s) {
-            run(db,
-                u"INSERT INTO planned (season, storage, fuel, mes1, mes2, mes3, mes4, mes5, mes6, mes7, mes8, "
+            db.run(u"INSERT INTO planned (season, storage, fuel, mes1, mes2, mes3, mes4, mes5, mes6, mes7, mes8, "
                 "mes9, mes10, mes11, mes12) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"_qs,
                 {s, b.storage, b.fuel, limits[0], limits[1], limits[2], limits[3], limits[4], limits[5], limits[6],
                  limits[7], limits[8], limits[9], limits[10], limits[11]});
@@ -73,7 +65,7 @@ void loadFuelDemo(Database& db)
         for (QDate d = from; d <= today.addDays(-b.daysBehind); d = d.addDays(1), ++i) {
             const double wobble = ((i * 7) % 5 - 2) * 0.05; // a plausible day-to-day spread
             const double value = std::round(b.perDay * (1.0 + wobble) * 1000.0) / 1000.0;
-            run(db, u"INSERT INTO expense (storage, fuel, data, value, user, entered) VALUES (?, ?, ?, ?, 6, ?)"_qs,
+            db.run(u"INSERT INTO expense (storage, fuel, data, value, user, entered) VALUES (?, ?, ?, ?, 6, ?)"_qs,
                 {b.storage, b.fuel, at(d), value, at(d)});
         }
     }
@@ -85,8 +77,7 @@ void loadFuelDemo(Database& db)
     } opening[] = {{1, 1, 900.0}, {2, 2, 600.0}, {2, 3, 36.0}, {3, 4, 400.0}, {4, 1, 2500.0}, {4, 2, 1200.0},
                    {5, 1, 520.0}, {6, 5, 300.0}};
     for (const auto& o : opening)
-        run(db,
-            u"INSERT INTO correction (type, storage, fuel, data, value, reason, user, entered) "
+        db.run(u"INSERT INTO correction (type, storage, fuel, data, value, reason, user, entered) "
             "VALUES (1, ?, ?, ?, ?, 'Остаток на начало сезона', 1, ?)"_qs,
             {o.storage, o.fuel, at(from), o.stock, at(from)});
 
@@ -94,18 +85,17 @@ void loadFuelDemo(Database& db)
     // one transfer between two boiler houses.
     const QString move = u"INSERT INTO coming (storage_out, storage_in, fuel, data, value, user, entered) "
                          "VALUES (?, ?, ?, ?, ?, 6, ?)"_qs;
-    run(db, move, {QVariant(), 4, 1, at(from.addDays(3)), 800.0, at(from.addDays(3))});
-    run(db, move, {4, 1, 1, at(from.addDays(10)), 240.0, at(from.addDays(10))});
-    run(db, move, {4, 1, 1, at(today.addDays(-6)), 180.0, at(today.addDays(-6))});
-    run(db, move, {4, 2, 2, at(from.addDays(12)), 150.0, at(from.addDays(12))});
-    run(db, move, {1, 4, 1, at(today.addDays(-4)), 20.0, at(today.addDays(-4))});
+    db.run(move, {QVariant(), 4, 1, at(from.addDays(3)), 800.0, at(from.addDays(3))});
+    db.run(move, {4, 1, 1, at(from.addDays(10)), 240.0, at(from.addDays(10))});
+    db.run(move, {4, 1, 1, at(today.addDays(-6)), 180.0, at(today.addDays(-6))});
+    db.run(move, {4, 2, 2, at(from.addDays(12)), 150.0, at(from.addDays(12))});
+    db.run(move, {1, 4, 1, at(today.addDays(-4)), 20.0, at(today.addDays(-4))});
 
     // Gas-meter readings of the gas boiler house, every day.
     double meter = 15230.0;
     for (QDate d = from; d <= today; d = d.addDays(1)) {
         meter += 4.5;
-        run(db,
-            u"INSERT INTO counter (storage, fuel, data, value, t, pressure, user, entered) "
+        db.run(u"INSERT INTO counter (storage, fuel, data, value, t, pressure, user, entered) "
             "VALUES (3, 4, ?, ?, ?, ?, 6, ?)"_qs,
             {at(d), meter, -30.0 + (d.day() % 7), 0.25, at(d)});
     }

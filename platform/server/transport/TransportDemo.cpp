@@ -15,13 +15,6 @@ namespace vesk::server {
 
 namespace {
 
-void run(Database& db, const QString& sql, std::initializer_list<QVariant> values)
-{
-    Statement st = db.prepare(sql);
-    st.bindAll(values);
-    st.run();
-}
-
 double round1(double v) { return std::round(v * 10.0) / 10.0; }
 double round3(double v) { return std::round(v * 1000.0) / 1000.0; }
 
@@ -90,45 +83,44 @@ const Model& modelOf(int code)
 void loadTransportDemo(Database& db)
 {
     for (const Model& m : kModels)
-        run(db,
-            u"INSERT INTO tmodel (code, name, code_vid_ts, code_type_ts, code_vid_deyat, code_fuel_type, "
+        db.run(u"INSERT INTO tmodel (code, name, code_vid_ts, code_type_ts, code_vid_deyat, code_fuel_type, "
             "code_fuel, mosh, massa, norma) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"_qs,
             {m.code, QString::fromUtf16(m.name), m.kind, m.type, m.activity, m.fuelType, m.fuel,
              QString::fromUtf16(m.power), QString::fromUtf16(m.mass), m.norm});
 
     const QString driver = u"INSERT INTO driver (code, code_org, fio, birth, prava, data, B, C, CE, D) "
                            "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"_qs;
-    run(db, driver, {1, 1, u"Николаев Пётр Сергеевич"_qs, u"1978-03-14 00:00:00"_qs, u"14 07 123456"_qs,
+    db.run(driver, {1, 1, u"Николаев Пётр Сергеевич"_qs, u"1978-03-14 00:00:00"_qs, u"14 07 123456"_qs,
                      u"2019-05-20 00:00:00"_qs, 1, 1, 1, 0});
-    run(db, driver, {2, 1, u"Андреев Иван Михайлович"_qs, u"1983-11-02 00:00:00"_qs, u"14 11 654321"_qs,
+    db.run(driver, {2, 1, u"Андреев Иван Михайлович"_qs, u"1983-11-02 00:00:00"_qs, u"14 11 654321"_qs,
                      u"2021-02-11 00:00:00"_qs, 1, 1, 1, 0});
-    run(db, driver, {3, 1, u"Степанов Олег Викторович"_qs, u"1990-07-25 00:00:00"_qs, u"14 15 223344"_qs,
+    db.run(driver, {3, 1, u"Степанов Олег Викторович"_qs, u"1990-07-25 00:00:00"_qs, u"14 15 223344"_qs,
                      u"2022-09-01 00:00:00"_qs, 1, 1, 0, 0});
-    run(db, driver, {4, 1, u"Васильев Николай Петрович"_qs, u"1975-01-30 00:00:00"_qs, u"14 05 778899"_qs,
+    db.run(driver, {4, 1, u"Васильев Николай Петрович"_qs, u"1975-01-30 00:00:00"_qs, u"14 05 778899"_qs,
                      u"2018-04-17 00:00:00"_qs, 1, 1, 0, 1});
-    run(db, driver, {5, 1, u"Иванов Семён Ильич"_qs, u"1969-12-08 00:00:00"_qs, u"14 03 102030"_qs,
+    db.run(driver, {5, 1, u"Иванов Семён Ильич"_qs, u"1969-12-08 00:00:00"_qs, u"14 03 102030"_qs,
                      u"2017-10-05 00:00:00"_qs, 1, 0, 0, 0});
-    run(db, driver, {6, 2, u"Гаврилов Семён Егорович"_qs, u"1986-06-19 00:00:00"_qs, u"14 12 445566"_qs,
+    db.run(driver, {6, 2, u"Гаврилов Семён Егорович"_qs, u"1986-06-19 00:00:00"_qs, u"14 12 445566"_qs,
                      u"2020-08-28 00:00:00"_qs, 1, 1, 0, 0});
-    run(db, driver, {7, 2, u"Петров Аркадий Львович"_qs, u"1980-09-09 00:00:00"_qs, u"14 09 556677"_qs,
+    db.run(driver, {7, 2, u"Петров Аркадий Львович"_qs, u"1980-09-09 00:00:00"_qs, u"14 09 556677"_qs,
                      u"2019-12-12 00:00:00"_qs, 1, 1, 1, 0});
-    run(db, driver, {8, 3, u"Егоров Алексей Николаевич"_qs, u"1992-04-04 00:00:00"_qs, u"14 16 990011"_qs,
+    db.run(driver, {8, 3, u"Егоров Алексей Николаевич"_qs, u"1992-04-04 00:00:00"_qs, u"14 16 990011"_qs,
                      u"2023-03-03 00:00:00"_qs, 1, 1, 0, 0});
 
     const QString matlico = u"INSERT INTO matlico (code, code_org, name) VALUES (?, ?, ?)"_qs;
-    run(db, matlico, {1, 1, u"Лукин Дмитрий Андреевич"_qs});
-    run(db, matlico, {2, 2, u"Попова Елена Викторовна"_qs});
-    run(db, matlico, {3, 3, u"Захаров Михаил Иванович"_qs});
+    db.run(matlico, {1, 1, u"Лукин Дмитрий Андреевич"_qs});
+    db.run(matlico, {2, 2, u"Попова Елена Викторовна"_qs});
+    db.run(matlico, {3, 3, u"Захаров Михаил Иванович"_qs});
 
     const QString route = u"INSERT INTO marshrut (code, code_org, code_cityA, StreetA, code_cityB, StreetB, km) "
                           "VALUES (?, ?, ?, ?, ?, ?, ?)"_qs;
-    run(db, route, {1, 1, 1, u"Гараж"_qs, 1, u"Котельная №1"_qs, 4.5});
-    run(db, route, {2, 1, 1, u"Склад угля"_qs, 1, u"Котельная №1"_qs, 3.2});
-    run(db, route, {3, 1, 1, u"Склад угля"_qs, 2, u"Котельная №2"_qs, 27.0});
-    run(db, route, {4, 1, 1, u"Гараж"_qs, 2, u"Котельная №2"_qs, 28.5});
-    run(db, route, {5, 2, 3, u"Гараж"_qs, 3, u"Котельная «Степная»"_qs, 6.0});
-    run(db, route, {6, 2, 3, u"Нефтебаза"_qs, 3, u"Котельная «Степная»"_qs, 14.0});
-    run(db, route, {7, 3, 4, u"Гараж"_qs, 4, u"Котельная «Заречье»"_qs, 3.5});
+    db.run(route, {1, 1, 1, u"Гараж"_qs, 1, u"Котельная №1"_qs, 4.5});
+    db.run(route, {2, 1, 1, u"Склад угля"_qs, 1, u"Котельная №1"_qs, 3.2});
+    db.run(route, {3, 1, 1, u"Склад угля"_qs, 2, u"Котельная №2"_qs, 27.0});
+    db.run(route, {4, 1, 1, u"Гараж"_qs, 2, u"Котельная №2"_qs, 28.5});
+    db.run(route, {5, 2, 3, u"Гараж"_qs, 3, u"Котельная «Степная»"_qs, 6.0});
+    db.run(route, {6, 2, 3, u"Нефтебаза"_qs, 3, u"Котельная «Степная»"_qs, 14.0});
+    db.run(route, {7, 3, 4, u"Гараж"_qs, 4, u"Котельная «Заречье»"_qs, 3.5});
 
     const std::vector<Vehicle> vehicles = {
         {1, 1, 1, 1, 2012, 1, 1, u"00001241", u"А123ВС 14", 420000, false, 70, 184230, {{1, 2, 0, 0}, {4, 1, 0, 0}},
@@ -153,8 +145,7 @@ void loadTransportDemo(Database& db)
 
     for (const Vehicle& v : vehicles) {
         const Model& m = modelOf(v.model);
-        run(db,
-            u"INSERT INTO transport (code, code_org, code_city, code_vid_ts, code_model, code_type_ts, "
+        db.run(u"INSERT INTO transport (code, code_org, code_city, code_vid_ts, code_model, code_type_ts, "
             "code_vid_deyat, god, inv_num, gos_num, code_fuel_type, code_fuel, mosh, massa, norma, rab, "
             "ser_pts, data_pts, stoim, code_matlico) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"_qs,
             {v.code, v.org, v.city, m.kind, m.code, m.type, m.activity, v.year, QString::fromUtf16(v.invNum),
@@ -163,9 +154,9 @@ void loadTransportDemo(Database& db)
              u"14 ОК %1"_qs.arg(700000 + v.code * 137), QDateTime(QDate(v.year, 6, 1), QTime(0, 0)), v.cost,
              v.matlico});
     }
-    run(db, u"INSERT INTO tworth (code_ts, code_type, data, value, txt) VALUES (?, ?, ?, ?, ?)"_qs,
+    db.run(u"INSERT INTO tworth (code_ts, code_type, data, value, txt) VALUES (?, ?, ?, ?, ?)"_qs,
         {2, 3, u"2026-04-15 00:00:00"_qs, 185000.0, u"Установка подогревателя кузова"_qs});
-    run(db, u"INSERT INTO tworth (code_ts, code_type, data, value, txt) VALUES (?, ?, ?, ?, ?)"_qs,
+    db.run(u"INSERT INTO tworth (code_ts, code_type, data, value, txt) VALUES (?, ?, ?, ?, ?)"_qs,
         {1, 1, u"2026-01-20 00:00:00"_qs, 60000.0, u"Уценка по акту осмотра"_qs});
 
     // Norms of 2026: base norm, the transport-work surcharge (10 %) and the
@@ -182,8 +173,7 @@ void loadTransportDemo(Database& db)
         std::array<double, 13>& months = monthNorm[v.code];
         for (int mes = 1; mes <= 12; ++mes)
             months[mes] = round3(value * monthFactor(mes));
-        run(db,
-            u"INSERT INTO tgsm_plan (code_org, season, code_ts, code_fuel_type, code_fuel, inv_num, gos_num, "
+        db.run(u"INSERT INTO tgsm_plan (code_org, season, code_ts, code_fuel_type, code_fuel, inv_num, gos_num, "
             "norma, rab, god_vip, srok, massa, value, mes1, mes2, mes3, mes4, mes5, mes6, mes7, mes8, mes9, "
             "mes10, mes11, mes12) VALUES (?, 2026, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"_qs,
             {v.org, v.code, m.fuelType, m.fuel, QString::fromUtf16(v.invNum), QString::fromUtf16(v.gosNum), m.norm,
@@ -242,7 +232,7 @@ void loadTransportDemo(Database& db)
             const qint64 code = db.lastInsertId();
             int n = 1;
             for (const Task& t : v.tasks)
-                run(db, task, {code, n++, t.route, t.cargo, routeKm[t.route], t.trips, t.tonsPerTrip * t.trips});
+                db.run(task, {code, n++, t.route, t.cargo, routeKm[t.route], t.trips, t.tonsPerTrip * t.trips});
             left = after;
             left2 = after2;
             odometer = round1(odometer + distance);
