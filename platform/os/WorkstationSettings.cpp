@@ -49,6 +49,10 @@ WorkstationSettings WorkstationSettings::load(const QString& path)
     const SettingsText text = SettingsText::parse(*bytes);
     read(text, u"central"_qs, s.central);
     read(text, u"local"_qs, s.local);
+    if (const auto v = text.value(u"reports"_qs, u"folder"_qs))
+        s.reports.folder = QString::fromUtf8(*v);
+    if (const auto v = text.value(u"reports"_qs, u"program"_qs))
+        s.reports.program = QString::fromUtf8(*v);
     const bool holdsPassword = !s.central.password.isEmpty() || !s.local.password.isEmpty();
     const auto othersMay = QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther;
     if (holdsPassword && (QFile::permissions(path) & othersMay))
@@ -68,6 +72,8 @@ void WorkstationSettings::save(const QString& path) const
     SettingsText text;
     write(text, u"central"_qs, central);
     write(text, u"local"_qs, local);
+    text.setValue(u"reports"_qs, u"folder"_qs, reports.folder.toUtf8());
+    text.setValue(u"reports"_qs, u"program"_qs, reports.program.toUtf8());
     writePrivateFile(path, "# Vesk: how this workstation reaches the database\n" + text.format());
 }
 

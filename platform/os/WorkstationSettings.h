@@ -10,6 +10,9 @@
 //   server=...     by default the embedded server in $XDG_DATA_HOME/Vesk/server
 //   login=sa
 //   password=
+//   [reports]      where reports are saved and which program opens them
+//   folder=        empty: "Отчёты Vesk" in the documents folder
+//   program=       empty: the desktop's program for .xlsx files
 //
 // The program writes the file only to create it with these defaults, and
 // always readable by its owner only, since it holds the passwords.
@@ -24,6 +27,11 @@ struct ServerAccount {
     QString password;
 };
 
+struct ReportSettings {
+    QString folder;
+    QString program;
+};
+
 class WorkstationSettings {
 public:
     static QString defaultPath();
@@ -31,6 +39,7 @@ public:
 
     ServerAccount central{QString(), u"sa"_qs, QString()};
     ServerAccount local{defaultLocalServer(), u"sa"_qs, QString()};
+    ReportSettings reports;
 
     // Absent file or absent keys read as the defaults. A file that holds a
     // password and is open to others is narrowed to its owner (0600).

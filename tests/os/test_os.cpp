@@ -129,6 +129,7 @@ private Q_SLOTS:
 
         WorkstationSettings s;
         s.central = {u"db-host\\SQLEXPRESS"_qs, u"оператор"_qs, u" a=b;#c "_qs};
+        s.reports = {u"/srv/отчёты"_qs, u"libreoffice --calc"_qs};
         s.save(path);
         QCOMPARE(QFile::permissions(path) & othersBits(), QFile::Permissions());
         const auto back = WorkstationSettings::load(path);
@@ -136,6 +137,8 @@ private Q_SLOTS:
         QCOMPARE(back.central.login, s.central.login);
         QCOMPARE(back.central.password, s.central.password);
         QCOMPARE(back.local.server, s.local.server);
+        QCOMPARE(back.reports.folder, s.reports.folder);
+        QCOMPARE(back.reports.program, s.reports.program);
     }
 
     void workstationFileOpenToOthersIsNarrowedWhenItHoldsAPassword()
