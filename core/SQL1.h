@@ -176,7 +176,8 @@
     X(spTGruz12, "usp_spr_tGruz;1", 30) \
     X(spTGruz13, "usp_spr_tGruz;1", 30) \
     X(spTGruz14, "usp_spr_tGruz;1", 30) \
-    X(spCheck_pass, "usp_check_pass;1", 30)
+    X(spCheck_pass, "usp_check_pass;1", 30) \
+    X(spUp_Sort_row, "usp_up_sort_row;1", 30)
 
 class TSQL : public QObject {
     Q_OBJECT

@@ -13,6 +13,14 @@ int progressHandler(void* data)
     return static_cast<Database*>(data)->pastDeadline() ? 1 : 0;
 }
 
+// GETDATE(): the server's current date and time, as the central server
+// names it, so that one statement serves both servers.
+void currentDateTime(sqlite3_context* context, int, sqlite3_value**)
+{
+    const QByteArray now = toStoredDateTime(QDateTime::currentDateTime()).toUtf8();
+    sqlite3_result_text(context, now.constData(), int(now.size()), SQLITE_TRANSIENT);
+}
+
 FieldType typeFromDecl(const char* decl)
 {
     if (!decl)
@@ -275,6 +283,7 @@ Database::Database(const QString& path, bool create)
     sqlite3_extended_result_codes(db_, 1);
     sqlite3_busy_timeout(db_, 10000);
     sqlite3_progress_handler(db_, 1000, &progressHandler, this);
+    sqlite3_create_function(db_, "GETDATE", 0, SQLITE_UTF8, nullptr, &currentDateTime, nullptr, nullptr);
     execScript(u"PRAGMA foreign_keys = ON; PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL;"_qs);
 }
 

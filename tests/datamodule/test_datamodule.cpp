@@ -73,7 +73,7 @@ private Q_SLOTS:
 
     void catalogueHasEveryDatasetWithItsOwnSettings()
     {
-        QCOMPARE(sql->datasets().size(), size_t(158 + 4));
+        QCOMPARE(sql->datasets().size(), size_t(159 + 4));
         QCOMPARE(sql->spConsumption.commandTimeout(), 180);
         QCOMPARE(sql->sp_import_data.commandTimeout(), 30000);
         QCOMPARE(sql->spUp_temperatures.commandTimeout(), 300);

@@ -1,7 +1,11 @@
-// Procedures of the application core: sign-in, branches, settings, version.
+// Procedures of the application core: sign-in, branches, settings, version,
+// the overview's row order, the loading information.
 
+#include "format/Errors.h"
 #include "server/Catalogue.h"
 #include "server/Procedure.h"
+
+#include <QDateTime>
 
 namespace vesk::server {
 
@@ -79,6 +83,78 @@ void registerCoreProcedures(ProcedureTable& t)
                            c.integer("@den").value_or(0), c.integer("@ost").value_or(0),
                            c.integer("@zone").value_or(0)});
                st.run();
+           }});
+    // The overview's row order of a branch (the rows of usp_sort: active
+    // objects and their fuels). @vid "v": the row numbered @sort moves up,
+    // so the rows numbered @sort - 1 take @sort; "d": it moves down, the rows
+    // numbered @sort + 1 take @sort. The client then writes the moved row's
+    // new number itself (usp_up_sort_row). "u": every row is numbered 1, 2, ...
+    // in the order the list shows (number, object, fuel), each branch on its
+    // own when @org is 0. Moves need a branch: with @org 0 they change nothing.
+    t.add({u"usp_up_sort"_qs, {in("@org", FT::Integer), in("@sort", FT::Integer), in("@vid", FT::Text, 1)},
+           Access::Write, [](ProcedureContext& c) {
+               const qint64 org = c.integer("@org").value_or(0);
+               const qint64 sort = c.integer("@sort").value_or(0);
+               const QString vid = c.text("@vid");
+               const QString branchRows = u"storage IN (SELECT code FROM storage WHERE org = ?2 AND active = 1)"_qs;
+               if (vid == u"v" || vid == u"d") {
+                   if (org == 0)
+                       return;
+                   Statement st = c.sql(u"UPDATE storage_fuel SET sort = ?1 WHERE sort = ?3 AND "_qs + branchRows);
+                   st.bindAll({sort, org, vid == u"v" ? sort - 1 : sort + 1});
+                   st.run();
+               } else if (vid == u"u") {
+                   Statement st = c.sql(
+                       u"WITH numbered AS (SELECT sf.storage, sf.fuel, ROW_NUMBER() OVER ("
+                       "PARTITION BY s.org ORDER BY sf.sort, s.name, f.name) AS n "
+                       "FROM storage_fuel sf JOIN storage s ON s.code = sf.storage "
+                       "JOIN fuel f ON f.code = sf.fuel WHERE s.active = 1 AND (?1 = 0 OR s.org = ?1)) "
+                       "UPDATE storage_fuel SET sort = numbered.n FROM numbered "
+                       "WHERE storage_fuel.storage = numbered.storage AND storage_fuel.fuel = numbered.fuel"_qs);
+                   st.bind(1, org);
+                   st.run();
+               } else {
+                   throw DatabaseError(u"usp_up_sort: @vid '%1' is none of 'v', 'd', 'u'."_qs.arg(vid));
+               }
+           }});
+
+    // Writes back one row of usp_sort as the order dialog edited it: its
+    // number and whether the overview shows it. The row must belong to the
+    // branch @org (any branch for 0). A viewer operator is refused (-1).
+    t.add({u"usp_up_sort_row"_qs,
+           {in("@org", FT::Integer), in("@storage", FT::Integer), in("@fuel", FT::Integer), in("@sort", FT::Integer),
+            in("@visible", FT::Integer), in("@user", FT::Integer)},
+           Access::Write, [](ProcedureContext& c) {
+               const qint64 org = c.integer("@org").value_or(0);
+               const qint64 storage = c.requireInteger("@storage");
+               const qint64 fuel = c.requireInteger("@fuel");
+               Statement st = c.sql(u"UPDATE storage_fuel SET sort = ?1, visible = ?2 WHERE storage = ?3 AND fuel = ?4 "
+                                    "AND (?5 = 0 OR storage IN (SELECT code FROM storage WHERE org = ?5))"_qs);
+               st.bindAll({c.integer("@sort").value_or(0), c.integer("@visible").value_or(0) != 0 ? 1 : 0, storage,
+                           fuel, org});
+               st.run();
+               if (c.db.changes() == 0)
+                   throw DatabaseError(u"usp_up_sort_row: branch %1 has no object %2 with fuel %3."_qs.arg(
+                       QString::number(org), QString::number(storage), QString::number(fuel)));
+           }});
+
+    // Every branch with its last load into this database and last unload.
+    t.add({u"usp_data"_qs, {}, Access::Read, [](ProcedureContext& c) {
+               c.select(u"SELECT code, name, data_in, data_out FROM org WHERE code <> 0 ORDER BY code"_qs, {});
+           }});
+
+    // The import of a branch's data. On a central server the branch's
+    // unloaded data is taken in here; the embedded server keeps one
+    // database and has no branch unloads to take in, so it stands in for the
+    // import: it checks that the branch exists and records the load time in
+    // the branch's data_in (which the client stamps once more after the call).
+    t.add({u"usp_import_data"_qs, {in("@org", FT::Integer)}, Access::Write, [](ProcedureContext& c) {
+               const qint64 org = c.requireInteger("@org");
+               Statement st = c.sql(u"UPDATE org SET data_in = ? WHERE code = ? AND code <> 0"_qs);
+               st.bindAll({toStoredDateTime(QDateTime::currentDateTime()), org});
+               st.run();
+               if (c.db.changes() == 0)
+                   throw DatabaseError(u"usp_import_data: branch %1 does not exist."_qs.arg(QString::number(org)));
            }});
 }
 

@@ -1,0 +1,76 @@
+#pragma once
+// "Порядок и отображение": a branch's objects and fuels in the order the fuel
+// overview lists them, each with a check box saying whether the overview
+// shows it. A branch workstation moves rows up and down; any workstation
+// ticks rows on and off and has the server renumber the list. Viewer roles
+// see the list but change nothing.
+
+#include "grid/DataGrid.h"
+#include "ui/FixedForm.h"
+#include "ui/LookupList.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QToolButton>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace vesk {
+class StoredProc;
+}
+
+class TfmOrder : public vesk::ui::FixedForm {
+    Q_OBJECT
+public:
+    explicit TfmOrder(QWidget* parent = nullptr);
+    ~TfmOrder() override;
+
+    QWidget* Panel1;
+    QLabel* Label1;
+    vesk::ui::LookupList* org;
+    vesk::DataGrid* DBGridEh1;
+    QWidget* Panel2;
+    QToolButton* SBUp;
+    QToolButton* SBDown;
+    QPushButton* BRefresh;
+    QPushButton* BExit;
+
+    // TfmMain.Fuel_28Click: the branch lookup at the main window's branch,
+    // that branch's list, the dialog shown modally; when it closes the list
+    // is closed and afterClose (the main window's OrgClick) reloads the overview.
+    void showFromMain(const QVariant& branchKey, const std::function<void()>& afterClose);
+
+    void orgClick();
+    void SBUpClick();
+    void SBDownClick();
+    void BRefreshClick();
+    void BExitClick();
+    void FormClose();
+
+    // Roles 3 and 4 only look: the moves, the renumbering and the check
+    // boxes are switched off. Applied by the opener for the signed-in role.
+    void applyRole(int roleCode);
+
+    void done(int result) override;
+
+private:
+    struct RowKey {
+        int storage = 0;
+        int fuel = 0;
+        friend bool operator==(const RowKey&, const RowKey&) = default;
+    };
+    void reload();
+    QVariant orgKey() const;
+    RowKey keyOf(int row) const;
+    void rowEdited(int row);
+    void cursorMoved();
+    // Writes the edited row (its sort and visible) back to the server.
+    void postPending();
+    void editCurrentSort(int sort);
+    vesk::StoredProc& rowWriter();
+
+    std::optional<RowKey> pending_;
+};
+
+extern TfmOrder* fmOrder;
