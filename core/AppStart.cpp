@@ -2,15 +2,18 @@
 
 #include "OperatorContext.h"
 #include "SQL1.h"
+#include "fmAbout.h"
 #include "fmAuth.h"
+#include "fmInfo.h"
+#include "fmOrder.h"
+#include "fmSettings.h"
 #include "fmLoading.h"
+#include "fmMain.h"
+#include "excel/ExcelSettings.h"
 #include "os/InstanceGuard.h"
+#include "os/WorkstationSettings.h"
 #include "ui/Application.h"
 #include "ui/Dialogs.h"
-
-#include <QTextStream>
-
-namespace {
 
 // Every form once, in this order: fmMain first (it becomes the main window),
 // then fmObjects, fmObject, fmFuels, fmFuel, fmPlans, fmPlan, fmMasters,
@@ -24,21 +27,29 @@ namespace {
 // A form joins this list at its place as it is built.
 void createForms()
 {
+    fmMain = new TfmMain();
+    fmInfo = new TfmInfo();
+    fmAbout = new TfmAbout();
+    fmSettings = new TfmSettings();
     fmLoading = new TfmLoading();
+    fmOrder = new TfmOrder();
 }
 
 void destroyForms()
 {
+    delete fmOrder;
+    fmOrder = nullptr;
     delete fmLoading;
     fmLoading = nullptr;
+    delete fmSettings;
+    fmSettings = nullptr;
+    delete fmAbout;
+    fmAbout = nullptr;
+    delete fmInfo;
+    fmInfo = nullptr;
+    delete fmMain;
+    fmMain = nullptr;
 }
-
-QString currentName(vesk::Dataset& list)
-{
-    return list.isOpen() && !list.isEmpty() ? list.fieldByName(u"name").asString() : QString();
-}
-
-} // namespace
 
 int RunProgram(vesk::os::InstanceGuard& guard)
 {
@@ -55,19 +66,20 @@ int RunProgram(vesk::os::InstanceGuard& guard)
 
     int exitCode = 0;
     if (OperatorContext.LoginOk == 1) {
+        // Reports are made from the templates of the start directory and
+        // saved where this workstation keeps them.
+        const vesk::os::WorkstationSettings workstation = vesk::os::WorkstationSettings::load();
+        vesk::ExcelSettings::setTemplatesDir(OperatorContext.StartDir);
+        if (!workstation.reports.folder.isEmpty())
+            vesk::ExcelSettings::setReportsDir(workstation.reports.folder);
+        vesk::ExcelSettings::setOpenerCommand(workstation.reports.program);
         createForms();
-        // ---- Until the main window exists -------------------------------
-        // The main window replaces this block: it becomes the main window,
-        // the message loop runs, and its destroy handler writes the
-        // parameter file and removes the working copy at exit. Until then a
-        // successful login ends the run here, as the exit would.
-        const vesk::ParameterFile file = fmAuth->parameterFile();
-        file.write(OperatorContext);
-        file.removeWorkingCopy();
-        QTextStream(stdout) << u"Вход выполнен: %1 (%2). Главное окно появится в следующей версии."_qs.arg(
-                                   currentName(SQL->spUsers), currentName(SQL->spRole))
-                            << Qt::endl;
-        // ---- end ---------------------------------------------------------
+        // The main window: closing it ends the message loop. Its destroy
+        // handler writes the parameter file and removes the working copy; a
+        // failed write is shown and the run still ends.
+        fmMain->showMaximized();
+        exitCode = qApp->exec();
+        vesk::ui::guarded([] { fmMain->FormDestroy(); });
         destroyForms();
     }
     delete fmAuth;

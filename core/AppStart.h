@@ -13,5 +13,10 @@ int AppStart(int& argc, char** argv);
 // forms, message loop. The guard stays held until the process ends.
 int RunProgram(vesk::os::InstanceGuard& guard);
 
+// Every form of the system once, in the creation order (the main window
+// first), and their destruction in the reverse order.
+void createForms();
+void destroyForms();
+
 // The name of the single-instance guard.
 inline constexpr const char* kInstanceGuardName = "Programm Name";

@@ -17,8 +17,8 @@ mkdir -p "$run" "$XDG_CONFIG_HOME" "$server"
 # The demo catalogue "Vesk" with its data set; every demo operator's password is "demo".
 echo demo | "$build/tools/vesk-db/vesk-db" demo "$server" Vesk
 
-# The report templates live in the start directory.
-cp -u "$build"/templates/*.xltx "$run"/
+# The report templates and the help pages live in the start directory.
+cp -u "$build"/templates/*.xltx "$build"/help/*.html "$build"/help/*.css "$run"/
 
 # The parameter file of a head-office workstation in mode 2 (the local server),
 # the administrator preset; an empty first line means the catalogue "Vesk".

@@ -176,6 +176,10 @@ DataGrid::DataGrid(QWidget* parent) : QWidget(parent), model_(std::make_unique<G
 
 DataGrid::~DataGrid()
 {
+    // The dataset outlives the grid: the rows it filtered come back.
+    if (filterInstalled_)
+        if (Dataset* ds = dataset())
+            ds->setRowFilter(nullptr);
     link_.reset();
     // The view goes with the widget tree; it must not outlive its model.
     delete view_;

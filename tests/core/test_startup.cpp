@@ -5,11 +5,13 @@
 #include "LoginFixture.h"
 #include "SQL1.h"
 #include "fmAuth.h"
+#include "fmMain.h"
 #include "os/InstanceGuard.h"
 #include "ui/Application.h"
 #include "ui/Dialogs.h"
 
 #include <QProcess>
+#include <QTimer>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -98,6 +100,8 @@ private Q_SLOTS:
             QTest::keyClick(fmAuth->pass, Qt::Key_Return);
             // A file dialog later in the run may move the current directory.
             QDir::setCurrent(elsewhere);
+            // Once the main window is up, the operator closes it.
+            QTimer::singleShot(0, [] { fmMain->close(); });
         };
         QCOMPARE(run(), 0);
         QVERIFY(seam_->messages.empty());
