@@ -74,7 +74,7 @@ void loadFuelDemo(Database& db)
     const struct {
         int storage, fuel;
         double stock;
-    } opening[] = {{1, 1, 900.0}, {2, 2, 600.0}, {2, 3, 36.0}, {3, 4, 400.0}, {4, 1, 2500.0}, {4, 2, 1200.0},
+    } opening[] = {{1, 1, 900.0}, {2, 2, 600.0}, {2, 3, 34.0}, {3, 4, 400.0}, {4, 1, 2500.0}, {4, 2, 1200.0},
                    {5, 1, 520.0}, {6, 5, 300.0}};
     for (const auto& o : opening)
         db.run(u"INSERT INTO correction (type, storage, fuel, data, value, reason, user, entered) "
