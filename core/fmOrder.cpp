@@ -183,6 +183,16 @@ void TfmOrder::reload()
 
 void TfmOrder::orgClick() { reload(); }
 
+void TfmOrder::moveOnServer(int sort, const QString& vid)
+{
+    vesk::StoredProc& move = SQL->spUp_Sort;
+    move.refreshParameters();
+    move.paramByName(u"@org") = orgKey();
+    move.paramByName(u"@sort") = sort;
+    move.paramByName(u"@vid") = vid;
+    move.execProc();
+}
+
 void TfmOrder::SBUpClick()
 {
     vesk::StoredProc& list = SQL->spSort;
@@ -194,12 +204,7 @@ void TfmOrder::SBUpClick()
     if (sort == 0 || sort == 1) {
         editCurrentSort(1);
     } else {
-        vesk::StoredProc& move = SQL->spUp_Sort;
-        move.refreshParameters();
-        move.paramByName(u"@org") = orgKey();
-        move.paramByName(u"@sort") = sort;
-        move.paramByName(u"@vid") = u"v"_qs;
-        move.execProc();
+        moveOnServer(sort, u"v"_qs);
         editCurrentSort(sort - 1);
     }
     reload();
@@ -214,12 +219,7 @@ void TfmOrder::SBDownClick()
     const int storage = list.fieldByName(u"code_storage").asInteger();
     const int fuel = list.fieldByName(u"code_fuel").asInteger();
     const int sort = list.fieldByName(u"sort").asInteger();
-    vesk::StoredProc& move = SQL->spUp_Sort;
-    move.refreshParameters();
-    move.paramByName(u"@org") = orgKey();
-    move.paramByName(u"@sort") = sort;
-    move.paramByName(u"@vid") = u"d"_qs;
-    move.execProc();
+    moveOnServer(sort, u"d"_qs);
     // No lower bound: the last row can be moved down.
     editCurrentSort(sort + 1);
     reload();
@@ -229,12 +229,7 @@ void TfmOrder::SBDownClick()
 void TfmOrder::BRefreshClick()
 {
     postPending();
-    vesk::StoredProc& move = SQL->spUp_Sort;
-    move.refreshParameters();
-    move.paramByName(u"@org") = orgKey();
-    move.paramByName(u"@sort") = 0;
-    move.paramByName(u"@vid") = u"u"_qs;
-    move.execProc();
+    moveOnServer(0, u"u"_qs);
     reload();
 }
 

@@ -68,6 +68,9 @@ private:
     // Writes the edited row (its sort and visible) back to the server.
     void postPending();
     void editCurrentSort(int sort);
+    // Asks the server to move the row numbered `sort` ("v" up, "d" down) or
+    // to renumber the list ("u", with 0).
+    void moveOnServer(int sort, const QString& vid);
     vesk::StoredProc& rowWriter();
 
     std::optional<RowKey> pending_;
