@@ -283,7 +283,7 @@ private Q_SLOTS:
             "code data code_vid_ts code_ts code_type_ts code_vid_deyat code_fuel_type code_fuel code_fuel_type2 "
             "code_fuel2 model marka gos_num inv_num org region fuel fuel2 vid_deyat code_driver fio prava norma "
             "vidano ost_do ost_posle vidano2 ost_do2 ost_posle2 spid_do spid_posle spid km viezdGraf vozrGraf "
-            "viezdFakt vozrFakt spec dvig pricep pricep_model pricepGosNum pricepNum Lin Zak1 Prost PlanRez "
+            "viezdFakt vozrFakt dvig pricep pricep_model pricepGosNum pricepNum Lin Zak1 Prost PlanRez "
             "NeplanRez ProstPoZak Rem Drug Marsh1 Marsh2 Zak2 Noch NolProb Rab Reys zadanie watermark")
                                 .split(u' ');
         for (int i = 1; i <= 14; ++i) {

@@ -54,7 +54,7 @@ CREATE TABLE troute (
     vozrGraf        DATETIME,                  -- scheduled return
     viezdFakt       DATETIME,                  -- actual departure
     vozrFakt        DATETIME,                  -- actual return
-    spec            REAL NOT NULL DEFAULT 0,   -- work of the special equipment
+    special_work    REAL NOT NULL DEFAULT 0,   -- work of the special equipment, hours
     dvig            REAL NOT NULL DEFAULT 0,   -- work of the engine
     pricep          INTEGER REFERENCES transport(code),  -- Null: no trailer
     pricepGosNum    TEXT,
