@@ -10,46 +10,42 @@
 #include "fmLoading.h"
 #include "fmMain.h"
 #include "excel/ExcelSettings.h"
+#include "forms/FormRegistry.h"
+#include "fuel/FuelForms.h"
+#include "transport/TransportForms.h"
+#include "waybills/WaybillForms.h"
 #include "os/InstanceGuard.h"
 #include "os/WorkstationSettings.h"
 #include "ui/Application.h"
 #include "ui/Dialogs.h"
 
-// Every form once, in this order: fmMain first (it becomes the main window),
-// then fmObjects, fmObject, fmFuels, fmFuel, fmPlans, fmPlan, fmMasters,
-// fmComing, fmExpense, fmCorrection, fmFilter, fmDate, fmListExcel,
-// fmPlanExcel, fmChekExcel, fmInfo, fmKol, fmAbout, fmExpenses, fmSettings,
-// fmShowExpense, fmLoading, fmT, fmCounters, fmCounter, fmOrganizations,
-// fmOrder, fmDrivers, fmDriver, fmTModels, fmTModel, fmMatLica, fmTransports,
-// fmTransport, fmTWorths, fmTWorth, fmTMarshruts, fmTMarshrut, fmTGsmPlans,
-// fmTGsmPlan, fmTRoutes, fmTRoute. The main window's first show switches
-// controls of the later forms, so all of them must exist before the loop runs.
-// A form joins this list at its place as it is built.
-void createForms()
+// Every form once, in its creation order: the main window first (it becomes
+// the main window), then the forms of the core, then each subsystem's forms.
+// The main window's first show switches controls of the later forms, so all
+// of them exist before the loop runs.
+void registerForms(vesk::forms::FormRegistry& registry)
 {
-    fmMain = new TfmMain();
-    fmInfo = new TfmInfo();
-    fmAbout = new TfmAbout();
-    fmSettings = new TfmSettings();
-    fmLoading = new TfmLoading();
-    fmOrder = new TfmOrder();
+    using vesk::forms::form;
+    registry.add(form("fmMain", fmMain));
+    registry.add(form("fmInfo", fmInfo));
+    registry.add(form("fmAbout", fmAbout));
+    registry.add(form("fmSettings", fmSettings));
+    registry.add(form("fmLoading", fmLoading));
+    registry.add(form("fmOrder", fmOrder));
+    registerFuelForms(registry);
+    registerTransportForms(registry);
+    registerWaybillForms(registry);
 }
 
-void destroyForms()
+void createForms()
 {
-    delete fmOrder;
-    fmOrder = nullptr;
-    delete fmLoading;
-    fmLoading = nullptr;
-    delete fmSettings;
-    fmSettings = nullptr;
-    delete fmAbout;
-    fmAbout = nullptr;
-    delete fmInfo;
-    fmInfo = nullptr;
-    delete fmMain;
-    fmMain = nullptr;
+    vesk::forms::FormRegistry& registry = vesk::forms::registry();
+    if (registry.forms().empty())
+        registerForms(registry);
+    registry.createAll();
 }
+
+void destroyForms() { vesk::forms::registry().destroyAll(); }
 
 int RunProgram(vesk::os::InstanceGuard& guard)
 {

@@ -5,6 +5,9 @@
 namespace vesk::os {
 class InstanceGuard;
 }
+namespace vesk::forms {
+class FormRegistry;
+}
 
 // Makes the application object and runs the program; the process's exit code.
 int AppStart(int& argc, char** argv);
@@ -12,6 +15,9 @@ int AppStart(int& argc, char** argv);
 // The program after the application object exists: guard check, login,
 // forms, message loop. The guard stays held until the process ends.
 int RunProgram(vesk::os::InstanceGuard& guard);
+
+// Adds every form of the system to the registry, in the creation order.
+void registerForms(vesk::forms::FormRegistry& registry);
 
 // Every form of the system once, in the creation order (the main window
 // first), and their destruction in the reverse order.

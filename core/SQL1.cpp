@@ -17,10 +17,12 @@ bool keyEquals(const vesk::Dataset& ds, int row, int column, const vesk::Variant
     return !v.isNull() && v == wanted;
 }
 
+} // namespace
+
 // Finds the first row whose key fields equal the arguments, or the last row,
 // and moves there with the bound controls suspended; the list's after-scroll
 // handler runs once, for that row.
-void returnToRow(vesk::Dataset& ds, std::initializer_list<std::pair<const char*, vesk::Variant>> keys)
+void returnToRow(vesk::Dataset& ds, RowKeys keys)
 {
     if (!ds.isOpen() || ds.isEmpty())
         return;
@@ -45,8 +47,6 @@ void returnToRow(vesk::Dataset& ds, std::initializer_list<std::pair<const char*,
     ds.setCurrentRow(target);
     ds.enableControls();
 }
-
-} // namespace
 
 TSQL::TSQL(QObject* parent)
     : QObject(parent)

@@ -9,6 +9,7 @@
 #include "data/DatasetModel.h"
 #include "data/Query.h"
 #include "data/StoredProc.h"
+#include "data/Variant.h"
 #include "excel/ExcelApplication.h"
 
 #include <QDateTime>
@@ -238,3 +239,11 @@ private:
 };
 
 extern TSQL* SQL;
+
+// Row return for any list: after a reopen, moves the list to the first row
+// whose key fields equal the values ({{"code", object}, {"code_fuel", fuel}}),
+// or to its last row when none does, with the bound controls suspended; the
+// list's after-scroll handler runs once, for that row. Nothing on a closed
+// or empty list.
+using RowKeys = std::initializer_list<std::pair<const char*, vesk::Variant>>;
+void returnToRow(vesk::Dataset& ds, RowKeys keys);

@@ -6,6 +6,7 @@
 
 #include "OperatorContext.h"
 #include "SQL1.h"
+#include "forms/FormRegistry.h"
 #include "fmAbout.h"
 #include "fmAuth.h"
 #include "fmInfo.h"
@@ -16,13 +17,11 @@
 #include "ui/Dialogs.h"
 #include "ui/FixedForm.h"
 
-#include <QButtonGroup>
 #include <QCloseEvent>
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QMouseEvent>
-#include <QRadioButton>
 #include <QScreen>
 #include <QSignalBlocker>
 #include <QStackedLayout>
@@ -67,29 +66,6 @@ QString currentText(vesk::Dataset& list, QStringView field)
 }
 
 } // namespace
-
-// ---- TRadioGroup ---------------------------------------------------------------
-
-TRadioGroup::TRadioGroup(const QStringList& items, int columns, QWidget* parent)
-    : QGroupBox(parent), buttons_(new QButtonGroup(this))
-{
-    setFlat(true);
-    auto* grid = new QGridLayout(this);
-    grid->setContentsMargins(6, 2, 6, 2);
-    for (int i = 0; i < items.size(); ++i) {
-        auto* b = new QRadioButton(items[i], this);
-        buttons_->addButton(b, i);
-        grid->addWidget(b, i / columns, i % columns);
-    }
-}
-
-int TRadioGroup::ItemIndex() const { return buttons_->checkedId(); }
-
-void TRadioGroup::setItemIndex(int index)
-{
-    if (QAbstractButton* b = buttons_->button(index))
-        b->setChecked(true);
-}
 
 // ---- Creation ----------------------------------------------------------------
 
@@ -154,12 +130,14 @@ TfmMain::TfmMain(QWidget* parent) : QMainWindow(parent)
     SQL->showPrintFormChoice = [this](bool visible) { RadioGroup1->setVisible(visible); };
 
     built_ = true;
+    vesk::forms::setMainFrame(this);
     FormCreate();
 }
 
 TfmMain::~TfmMain()
 {
     waitForBackgroundLoad();
+    vesk::forms::setMainFrame(nullptr);
     if (SQL) {
         SQL->showCountersPanel = nullptr;
         SQL->showPrintFormChoice = nullptr;
@@ -435,6 +413,10 @@ bool TfmMain::transportRole() const
     return r == rlAdmin || r == rlTransport || r == rlTransportView;
 }
 
+QDate TfmMain::periodStart() const { return data_s->date(); }
+
+QDate TfmMain::periodEnd() const { return data_po->date(); }
+
 QString TfmMain::periodStartText() const { return vesk::formatDateTime(u"dd/mm/yyyy", data_s->date()); }
 
 QString TfmMain::periodEndText() const
@@ -602,9 +584,8 @@ void TfmMain::applyRoleToOtherForms()
     const int role = OperatorContext.RoleCode;
     const int punkt = OperatorContext.PunktCode;
     fmSettings->BOk->setEnabled(settingsButtonEnabled(role, punkt, OperatorContext.UserCode));
-    // The lists and cards with writing buttons join here as they are built,
-    // switched by role: fuel on a branch, fuel viewer, transport on a branch,
-    // transport viewer.
+    // The lists' and cards' writing controls, by each form's registry line.
+    vesk::forms::registry().applyRoleSwitches(role, punkt);
 }
 
 // ---- Background load -----------------------------------------------------------
@@ -910,33 +891,33 @@ void TfmMain::Fuel_24Click() { vesk::help::showFuelHelp(); }
 void TfmMain::TS_15Click() { vesk::help::showTransportHelp(); }
 void TfmMain::Fuel_25Click() { fmAbout->showFromMain(); }
 
-// ---- Commands still to come: present and inert ----------------------------------
+// ---- Commands of the subsystems' forms: run through the registry; inert until registered
 
-void TfmMain::Fuel_1Click() {}  // deliveries and transfers
-void TfmMain::Fuel_2Click() {}  // batch daily consumption
-void TfmMain::Fuel_3Click() {}  // stock corrections
-void TfmMain::Fuel_4Click() {}  // batch gas-meter readings
-void TfmMain::Fuel_5Click() {}  // settlement temperatures
-void TfmMain::Fuel_7Click() {}  // operational information report
-void TfmMain::Fuel_8Click() {}  // fuel consumption report
-void TfmMain::Fuel_9Click() {}  // gas-meter readings report
-void TfmMain::Fuel_10Click() {} // write-off act
-void TfmMain::Fuel_11Click() {} // stock form 4
-void TfmMain::Fuel_12Click() {} // corrections register
-void TfmMain::Fuel_29Click() {} // program-work report
-void TfmMain::Fuel_15Click() {} // consumption limits
-void TfmMain::Fuel_17Click() {} // objects
-void TfmMain::Fuel_18Click() {} // entry log
-void TfmMain::Fuel_27Click() {} // organizations
-void TfmMain::Fuel_19Click() {} // fuels
-void TfmMain::Fuel_20Click() {} // masters
-void TfmMain::TS_1Click() {}    // waybill journal
-void TfmMain::TS_2Click() {}    // vehicle register
-void TfmMain::TS_3Click() {}    // vehicle cost
-void TfmMain::TS_4Click() {}    // fuel-use norms
-void TfmMain::TS_6Click() {}    // vehicle statistics report
-void TfmMain::TS_7Click() {}    // vehicle list report
-void TfmMain::TS_10Click() {}   // makes and models
-void TfmMain::TS_11Click() {}   // routes
-void TfmMain::TS_12Click() {}   // drivers
-void TfmMain::TS_13Click() {}   // materially responsible persons
+void TfmMain::Fuel_1Click() { vesk::forms::registry().run(u"Fuel_1Click"); } // deliveries and transfers
+void TfmMain::Fuel_2Click() { vesk::forms::registry().run(u"Fuel_2Click"); } // batch daily consumption
+void TfmMain::Fuel_3Click() { vesk::forms::registry().run(u"Fuel_3Click"); } // stock corrections
+void TfmMain::Fuel_4Click() { vesk::forms::registry().run(u"Fuel_4Click"); } // batch gas-meter readings
+void TfmMain::Fuel_5Click() { vesk::forms::registry().run(u"Fuel_5Click"); } // settlement temperatures
+void TfmMain::Fuel_7Click() { vesk::forms::registry().run(u"Fuel_7Click"); } // operational information report
+void TfmMain::Fuel_8Click() { vesk::forms::registry().run(u"Fuel_8Click"); } // fuel consumption report
+void TfmMain::Fuel_9Click() { vesk::forms::registry().run(u"Fuel_9Click"); } // gas-meter readings report
+void TfmMain::Fuel_10Click() { vesk::forms::registry().run(u"Fuel_10Click"); } // write-off act
+void TfmMain::Fuel_11Click() { vesk::forms::registry().run(u"Fuel_11Click"); } // stock form 4
+void TfmMain::Fuel_12Click() { vesk::forms::registry().run(u"Fuel_12Click"); } // corrections register
+void TfmMain::Fuel_29Click() { vesk::forms::registry().run(u"Fuel_29Click"); } // program-work report
+void TfmMain::Fuel_15Click() { vesk::forms::registry().run(u"Fuel_15Click"); } // consumption limits
+void TfmMain::Fuel_17Click() { vesk::forms::registry().run(u"Fuel_17Click"); } // objects
+void TfmMain::Fuel_18Click() { vesk::forms::registry().run(u"Fuel_18Click"); } // entry log
+void TfmMain::Fuel_27Click() { vesk::forms::registry().run(u"Fuel_27Click"); } // organizations
+void TfmMain::Fuel_19Click() { vesk::forms::registry().run(u"Fuel_19Click"); } // fuels
+void TfmMain::Fuel_20Click() { vesk::forms::registry().run(u"Fuel_20Click"); } // masters
+void TfmMain::TS_1Click() { vesk::forms::registry().run(u"TS_1Click"); } // waybill journal
+void TfmMain::TS_2Click() { vesk::forms::registry().run(u"TS_2Click"); } // vehicle register
+void TfmMain::TS_3Click() { vesk::forms::registry().run(u"TS_3Click"); } // vehicle cost
+void TfmMain::TS_4Click() { vesk::forms::registry().run(u"TS_4Click"); } // fuel-use norms
+void TfmMain::TS_6Click() { vesk::forms::registry().run(u"TS_6Click"); } // vehicle statistics report
+void TfmMain::TS_7Click() { vesk::forms::registry().run(u"TS_7Click"); } // vehicle list report
+void TfmMain::TS_10Click() { vesk::forms::registry().run(u"TS_10Click"); } // makes and models
+void TfmMain::TS_11Click() { vesk::forms::registry().run(u"TS_11Click"); } // routes
+void TfmMain::TS_12Click() { vesk::forms::registry().run(u"TS_12Click"); } // drivers
+void TfmMain::TS_13Click() { vesk::forms::registry().run(u"TS_13Click"); } // materially responsible persons

@@ -10,7 +10,9 @@
 
 #include "data/StoredProc.h"
 #include "grid/DataGrid.h"
+#include "forms/MainFrame.h"
 #include "ui/LookupList.h"
+#include "ui/RadioGroup.h"
 
 #include <QDateEdit>
 #include <QKeyEvent>
@@ -35,17 +37,7 @@ class QButtonGroup;
 class QStackedLayout;
 class QThread;
 
-// A choice of items in columns whose chosen item is read by its index
-// (-1: none chosen).
-class TRadioGroup : public QGroupBox {
-public:
-    TRadioGroup(const QStringList& items, int columns, QWidget* parent = nullptr);
-    int ItemIndex() const;
-    void setItemIndex(int index);
-
-private:
-    QButtonGroup* buttons_;
-};
+using TRadioGroup = vesk::ui::RadioGroup;
 
 // The fields of an overview row that decide its colour.
 struct OverviewRow {
@@ -60,7 +52,7 @@ struct OverviewRow {
 
 using FieldWidths = std::vector<std::pair<QString, int>>;
 
-class TfmMain : public QMainWindow {
+class TfmMain : public QMainWindow, public vesk::forms::MainFrame {
     Q_OBJECT
 public:
     explicit TfmMain(QWidget* parent = nullptr);
@@ -167,19 +159,22 @@ public:
     QMenu* Adm_3;
 
     // ---- Shared routines -----------------------------------------------------
-    void ShowLoading();
-    void HideLoading();
-    // Reloads the overview for the branch and period on the window.
-    void RefConsumption();
-    // The branch guard of the entry commands: false, after "Выберите филиал",
-    // when no branch is chosen.
-    bool CheckOrg();
-    // The last overview column showing this field exactly (case counts); -1.
-    int GetIndexByName(const QString& name) const;
-
-    // The period as the procedures take it.
-    QString periodStartText() const;
-    QString periodEndText() const;
+    // The main window's services to the other forms (forms/MainFrame.h).
+    QWidget* frameWidget() override { return this; }
+    vesk::ui::LookupList* branchSelector() const override { return Org; }
+    QDate periodStart() const override;
+    QDate periodEnd() const override;
+    QString periodStartText() const override;
+    QString periodEndText() const override;
+    void ShowLoading() override;
+    void HideLoading() override;
+    void RefConsumption() override;
+    bool CheckOrg() override;
+    int GetIndexByName(const QString& name) const override;
+    vesk::DataGrid* overviewGrid() const override { return DBGrid1; }
+    vesk::DataGrid* vehicleGrid() const override { return Transport; }
+    vesk::DataGrid* waybillGrid() const override { return tRoute; }
+    vesk::ui::RadioGroup* printFormChoice() const override { return RadioGroup1; }
 
     // The background load runs until its completion handler has run; this
     // waits for it and runs the completion now (nothing when none runs).
@@ -214,7 +209,7 @@ public:
     void FormShow();
     void FormResize();
     void FormDestroy();
-    void OrgClick();
+    void OrgClick() override;
     void data_sChange();
     void data_poChange();
     void PageControl1Change();
@@ -247,7 +242,8 @@ public:
     void TS_15Click();
     void Fuel_25Click();
 
-    // Commands whose forms are still to come: present, doing nothing yet.
+    // Commands of the subsystems' forms, run through the form registry
+    // (forms/FormRegistry.h) by the handler's name; inert until registered.
     void Fuel_1Click();
     void Fuel_2Click();
     void Fuel_3Click();

@@ -5,6 +5,7 @@
 #include "fmMain.h"
 
 #include "SQL1.h"
+#include "forms/FormRegistry.h"
 #include "grid/ProgressBar.h"
 #include "ui/Dialogs.h"
 
@@ -328,12 +329,12 @@ void TfmMain::SyzeDbg_Coming() { setWidths(DBG_Coming, comingWidths(DBG_Coming->
 void TfmMain::SyzeDbg_Expense() { setWidths(DBG_Expense, expenseWidths(DBG_Expense->clientWidth())); }
 void TfmMain::SyzeDbg_Counters() { setWidths(DBG_Counters, countersWidths(DBG_Counters->clientWidth())); }
 
-// ---- Commands still to come: present and inert ----------------------------------
+// ---- Commands of the subsystems' forms: run through the registry; inert until registered
 
-void TfmMain::N18Click() {}          // the consumption chart
-void TfmMain::BComAddClick() {}      // a new delivery or transfer
-void TfmMain::BComEdClick() {}       // the current delivery or transfer
-void TfmMain::BExpAddClick() {}      // a new consumption entry
-void TfmMain::BExpEdClick() {}       // the current consumption entry
-void TfmMain::BCountersAddClick() {} // a new gas-meter reading
-void TfmMain::BCountersEdClick() {}  // the current gas-meter reading
+void TfmMain::N18Click() { vesk::forms::registry().run(u"N18Click"); } // the consumption chart
+void TfmMain::BComAddClick() { vesk::forms::registry().run(u"BComAddClick"); } // a new delivery or transfer
+void TfmMain::BComEdClick() { vesk::forms::registry().run(u"BComEdClick"); } // the current delivery or transfer
+void TfmMain::BExpAddClick() { vesk::forms::registry().run(u"BExpAddClick"); } // a new consumption entry
+void TfmMain::BExpEdClick() { vesk::forms::registry().run(u"BExpEdClick"); } // the current consumption entry
+void TfmMain::BCountersAddClick() { vesk::forms::registry().run(u"BCountersAddClick"); } // a new gas-meter reading
+void TfmMain::BCountersEdClick() { vesk::forms::registry().run(u"BCountersEdClick"); } // the current gas-meter reading

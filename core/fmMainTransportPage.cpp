@@ -5,6 +5,7 @@
 #include "fmMain.h"
 
 #include "SQL1.h"
+#include "forms/FormRegistry.h"
 
 #include <QVBoxLayout>
 
@@ -136,9 +137,9 @@ FieldWidths TfmMain::tRouteWidths(int clientWidth)
 void TfmMain::SyzeDbg_Transport() { setWidths(Transport, transportWidths(Transport->clientWidth())); }
 void TfmMain::SyzeDbg_tRoute() { setWidths(tRoute, tRouteWidths(tRoute->clientWidth())); }
 
-// ---- Waybill commands still to come: present and inert --------------------------
+// ---- Waybill commands: run through the registry; inert until registered
 
-void TfmMain::BRouteAddClick() {}   // a new waybill of the current vehicle
-void TfmMain::BRouteEditClick() {}  // the current waybill
-void TfmMain::BRoutePrintClick() {} // the current waybill's printed form
-void TfmMain::BRouteDelClick() {}   // deleting the current waybill
+void TfmMain::BRouteAddClick() { vesk::forms::registry().run(u"BRouteAddClick"); } // a new waybill of the current vehicle
+void TfmMain::BRouteEditClick() { vesk::forms::registry().run(u"BRouteEditClick"); } // the current waybill
+void TfmMain::BRoutePrintClick() { vesk::forms::registry().run(u"BRoutePrintClick"); } // the current waybill's printed form
+void TfmMain::BRouteDelClick() { vesk::forms::registry().run(u"BRouteDelClick"); } // deleting the current waybill

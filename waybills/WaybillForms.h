@@ -1,0 +1,9 @@
+#pragma once
+// The waybills subsystem's registry lines: its forms in their creation order
+// and the commands of the main window's menus and buttons that open them.
+
+namespace vesk::forms {
+class FormRegistry;
+}
+
+void registerWaybillForms(vesk::forms::FormRegistry& registry);
