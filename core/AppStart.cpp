@@ -18,6 +18,7 @@
 #include "os/WorkstationSettings.h"
 #include "ui/Application.h"
 #include "ui/Dialogs.h"
+#include "ui/Language.h"
 
 // Every form once, in its creation order: the main window first (it becomes
 // the main window), then the forms of the core, then each subsystem's forms.
@@ -88,6 +89,7 @@ int RunProgram(vesk::os::InstanceGuard& guard)
 int AppStart(int& argc, char** argv)
 {
     vesk::ui::Application app(argc, argv);
+    vesk::ui::useRussian(app);
     vesk::os::InstanceGuard guard;
     try {
         return RunProgram(guard);

@@ -9,6 +9,8 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
 
 TfmAbout* fmAbout = nullptr;
 
@@ -116,6 +118,31 @@ Opener& opener()
 
 void setOpener(Opener o) { opener() = std::move(o); }
 
+QString htmlViewer()
+{
+    for (const QString& entry : qEnvironmentVariable("BROWSER").split(u':', Qt::SkipEmptyParts)) {
+        const QString program = QStandardPaths::findExecutable(entry.section(u' ', 0, 0));
+        if (!program.isEmpty())
+            return program;
+    }
+    // The desktop's own choice for web pages, as xdg-open would take it.
+    const QString mime = QStandardPaths::findExecutable(u"xdg-mime"_qs);
+    if (!mime.isEmpty()) {
+        QProcess query;
+        query.start(mime, {u"query"_qs, u"default"_qs, u"text/html"_qs});
+        if (query.waitForFinished(3000) && query.exitCode() == 0
+            && !query.readAllStandardOutput().trimmed().isEmpty())
+            return QStandardPaths::findExecutable(u"xdg-open"_qs);
+    }
+    for (const char* name : {"x-www-browser", "sensible-browser", "firefox-esr", "firefox", "chromium",
+                             "google-chrome", "epiphany", "konqueror", "falkon"}) {
+        const QString program = QStandardPaths::findExecutable(QString::fromLatin1(name));
+        if (!program.isEmpty())
+            return program;
+    }
+    return {};
+}
+
 QString findHelpFile(const QString& fileName)
 {
     const QString startDir = OperatorContext.StartDir.isEmpty() ? QDir::currentPath() : OperatorContext.StartDir;
@@ -139,6 +166,13 @@ void showHelp(const QString& fileName)
         return;
     }
     const QUrl url = QUrl::fromLocalFile(path);
+    // The desktop's opener reports success even when it finds no program
+    // for the page, so the lack of one is looked for first.
+    if (!opener() && htmlViewer().isEmpty()) {
+        vesk::ui::showMessage(u"Не удалось открыть файл справки %1: на компьютере нет программы для просмотра веб-страниц."_qs
+                                  .arg(QDir::toNativeSeparators(path)));
+        return;
+    }
     const bool opened = opener() ? opener()(url) : QDesktopServices::openUrl(url);
     if (!opened)
         vesk::ui::showMessage(u"Не удалось открыть файл справки %1."_qs.arg(QDir::toNativeSeparators(path)));

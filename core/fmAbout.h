@@ -55,5 +55,7 @@ void showTransportHelp();
 // replace it so that nothing is launched). nullptr restores the desktop's.
 using Opener = std::function<bool(const QUrl&)>;
 void setOpener(Opener opener);
+// The program that shows web pages on this desktop; empty when there is none.
+QString htmlViewer();
 
 } // namespace vesk::help

@@ -637,6 +637,26 @@ private Q_SLOTS:
         QCOMPARE(opened.size(), 2);
         QVERIFY(seam_->texts().value(1).startsWith(u"Не удалось открыть файл справки "_qs));
     }
+
+    void helpWithoutABrowserSaysNoProgramCouldOpenThePage()
+    {
+        QTemporaryDir start, emptyPath;
+        OperatorContext.StartDir = start.path();
+        QFile doc(start.filePath(u"instr.html"_qs));
+        QVERIFY(doc.open(QIODevice::WriteOnly));
+        doc.close();
+        const QByteArray path = qgetenv("PATH"), browser = qgetenv("BROWSER");
+        qputenv("PATH", emptyPath.path().toLocal8Bit());
+        qunsetenv("BROWSER");
+        vesk::help::setOpener(nullptr);
+        vesk::help::showFuelHelp();
+        qputenv("PATH", path);
+        if (!browser.isNull())
+            qputenv("BROWSER", browser);
+        QCOMPARE(seam_->texts().value(0),
+                 u"Не удалось открыть файл справки "_qs + QFileInfo(doc).canonicalFilePath()
+                     + u": на компьютере нет программы для просмотра веб-страниц."_qs);
+    }
 };
 
 int main(int argc, char** argv)
