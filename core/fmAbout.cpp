@@ -9,6 +9,9 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
+#include <QAbstractTextDocumentLayout>
+#include <QTextBlock>
+#include <cmath>
 #include <QProcess>
 #include <QStandardPaths>
 
@@ -82,6 +85,25 @@ TfmAbout::TfmAbout(QWidget* parent) : FixedForm(parent, u"О программе"
     phone1->setObjectName(u"phone1"_qs);
     phone2->setObjectName(u"phone2"_qs);
     phone3->setObjectName(u"phone3"_qs);
+
+    // The memo shows its whole text in the face the desktop gives it: where
+    // the lines need more than the designed height, the memo grows and the
+    // lines under it move down with the form's bottom.
+    const int designed = Memo1->height();
+    double textHeight = 0;
+    QAbstractTextDocumentLayout* layout = Memo1->document()->documentLayout();
+    for (QTextBlock b = Memo1->document()->begin(); b.isValid(); b = b.next())
+        textHeight += layout->blockBoundingRect(b).height();
+    const int needed = int(std::ceil(textHeight)) + 2 * int(Memo1->document()->documentMargin())
+                       + 2 * Memo1->frameWidth();
+    if (needed > designed)
+        Memo1->resize(Memo1->width(), needed);
+    const int extra = Memo1->height() - designed;
+    if (extra > 0) {
+        for (QLabel* l : {info1, phone1, info2, phone2, info3, phone3})
+            l->move(l->x(), l->y() + extra);
+        setFixedSize(width(), height() + extra);
+    }
 }
 
 void TfmAbout::showFromMain()

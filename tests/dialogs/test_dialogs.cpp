@@ -605,6 +605,9 @@ private Q_SLOTS:
             QCOMPARE(lines[2], u"ГУП «Tavrel». "_qs);
             QCOMPARE(lines[3], QString());
             QCOMPARE(lines[7], u"работе транспорта."_qs);
+            // The whole text is shown: nothing is left to scroll to.
+            QCOMPARE(fmAbout->Memo1->verticalScrollBar()->maximum(), 0);
+            QVERIFY(fmAbout->Memo1->geometry().bottom() < fmAbout->info1->y());
         };
         fmAbout->showFromMain();
         QVERIFY(!SQL->spVer.isOpen());
