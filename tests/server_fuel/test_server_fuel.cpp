@@ -7,6 +7,8 @@
 #include "data/StoredProc.h"
 #include "format/DateTimeFormat.h"
 #include "format/Errors.h"
+#include "server/EmbeddedServer.h"
+#include "server/Sqlite.h"
 
 #include <QTest>
 
@@ -34,6 +36,54 @@ double closingStock(Connection& conn, int storage, int fuel, QDate end)
     q.paramByName(u"e") = QDateTime(end, QTime(23, 59));
     q.open();
     return q.fieldByName(u"stock").asFloat();
+}
+
+void exec(server::Database& db, const QString& sql)
+{
+    server::Statement st = db.prepare(sql);
+    st.run();
+}
+
+// One branch, one settlement: boiler houses 1 (limits for March and April
+// 2026, dead stock 5) and 2 (no limits), warehouse 3; one coal. The period
+// is March 1 to 10, 2026. Every figure the test expects is worked out by
+// hand from these entries:
+//   boiler house 1: before the period 100 delivered, 10 burnt, +4 delivery
+//     correction -> 94; opening-stock correction +6 in the period -> 100.
+//     Deliveries: 50 from the warehouse + 30 from outside - 5 correction = 75.
+//     Transfers: 20 in from boiler house 2, 8 out to it, +3 correction = 15.
+//     Consumption 12 + 15 (last entry, March 9) + 2 correction = 29.
+//     Closing 100 + 75 + 15 - 29 = 161. Limit 310 -> 10 a day, 29/310 = 9,35 %;
+//     days of stock 161 / 15 = 10,7; coverage: March 11 to 31 burns 210 > 161,
+//     so 161 / 10 = 16,1 days.
+//   boiler house 2: 20 out, 8 in -> transfers -12, closing -12: coverage 0.
+//   warehouse 3: 200 delivered before; 50 out -> transfers -50, closing 150,
+//     which no limit burns: no coverage shown.
+void fillFixture(server::Database& db)
+{
+    exec(db, u"INSERT INTO region (code, name) VALUES (1, 'Северный район')"_qs);
+    exec(db, u"INSERT INTO org (code, name, full_name) VALUES (1, 'Первый', 'Первый филиал')"_qs);
+    exec(db, u"INSERT INTO city (code, name, org, region) VALUES (1, 'Верхний', 1, 1)"_qs);
+    exec(db, u"INSERT INTO fuel (code, name, fuel_type) VALUES (1, 'Уголь А', 1)"_qs);
+    exec(db, u"INSERT INTO storage (code, name, org, city, type, zone) VALUES "
+             "(1, 'Котельная 1', 1, 1, 1, 5), (2, 'Котельная 2', 1, 1, 1, 0), (3, 'Склад', 1, 1, 2, 0)"_qs);
+    exec(db, u"INSERT INTO storage_fuel (storage, fuel, sort) VALUES (1, 1, 1), (2, 1, 2), (3, 1, 3)"_qs);
+    exec(db, u"INSERT INTO season (code, name, data_s) VALUES (1, '2025-2026', '2025-07-01 00:00:00')"_qs);
+    exec(db, u"INSERT INTO planned (season, storage, fuel, mes3, mes4) VALUES (1, 1, 1, 310, 300)"_qs);
+    exec(db, u"INSERT INTO coming (storage_out, storage_in, fuel, data, value) VALUES "
+             "(NULL, 1, 1, '2026-02-10 00:00:00', 100),"
+             "(NULL, 3, 1, '2026-02-01 00:00:00', 200),"
+             "(3, 1, 1, '2026-03-02 00:00:00', 50),"
+             "(NULL, 1, 1, '2026-03-03 00:00:00', 30),"
+             "(2, 1, 1, '2026-03-05 00:00:00', 20),"
+             "(1, 2, 1, '2026-03-06 00:00:00', 8)"_qs);
+    exec(db, u"INSERT INTO expense (storage, fuel, data, value) VALUES "
+             "(1, 1, '2026-02-15 00:00:00', 10), (1, 1, '2026-03-08 00:00:00', 12),"
+             "(1, 1, '2026-03-09 00:00:00', 15)"_qs);
+    exec(db, u"INSERT INTO correction (type, storage, fuel, data, value) VALUES "
+             "(2, 1, 1, '2026-02-20 00:00:00', 4), (1, 1, 1, '2026-03-01 00:00:00', 6),"
+             "(2, 1, 1, '2026-03-04 00:00:00', -5), (4, 1, 1, '2026-03-07 00:00:00', 3),"
+             "(3, 1, 1, '2026-03-09 00:00:00', 2)"_qs);
 }
 
 } // namespace
@@ -84,6 +134,69 @@ private Q_SLOTS:
             QVERIFY(qAbs(sum - overview.fieldByName(u"saldo_k").asFloat()) < 1e-6);
         }
         QCOMPARE(objects, 8);
+    }
+
+    void everyColumnOfTheOverviewMatchesFiguresWorkedOutByHand_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QVariant>("expected"); // Null: the cell is empty
+        const QVariant none;
+        const struct {
+            const char* name;
+            QVariant saldo_n, nach, perem, post, saldo_k, plan_mes, plan_day, post_mes, den, ost, zone;
+        } rows[] = {
+            {"Котельная 1", 100.0, 75.0, 15.0, 29.0, 161.0, 310.0, 10.0, 9.35, 10.7, 16.1, 5.0},
+            {"Котельная 2", 0.0, 0.0, -12.0, 0.0, -12.0, 0.0, 0.0, none, none, 0.0, 0.0},
+            {"Склад", 200.0, 0.0, -50.0, 0.0, 150.0, 0.0, 0.0, none, none, none, 0.0}, // lasts beyond a year
+            {"Итого по нас. пункту", 300.0, 75.0, -47.0, 29.0, 299.0, none, none, none, none, none, none},
+        };
+        for (const auto& r : rows) {
+            const std::pair<const char*, QVariant> cells[] = {
+                {"saldo_n", r.saldo_n}, {"nach", r.nach},         {"perem", r.perem},       {"post", r.post},
+                {"saldo_k", r.saldo_k}, {"plan_mes", r.plan_mes}, {"plan_day", r.plan_day}, {"post_mes", r.post_mes},
+                {"den", r.den},         {"ost", r.ost},           {"zone", r.zone}};
+            for (const auto& [field, value] : cells) {
+                if (QString::fromUtf8(r.name).startsWith(u"Итого") && !value.isValid())
+                    continue; // totals are checked on the stock columns only
+                QTest::addRow("%s %s", r.name, field) << QString::fromUtf8(r.name) << QString::fromLatin1(field) << value;
+            }
+        }
+    }
+    void everyColumnOfTheOverviewMatchesFiguresWorkedOutByHand()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, field);
+        QFETCH(QVariant, expected);
+        static testing::TestCatalogue fixture{false};
+        static Connection fixtureConn;
+        if (fixtureConn.connectionString().isEmpty()) {
+            server::Database db(server::catalogueFile(fixture.dir.path(), fixture.name), false);
+            fillFixture(db);
+            fixtureConn.setConnectionString(fixture.connectionString());
+        }
+        StoredProc list(u"spConsumption"_qs, u"usp_consumption;1"_qs);
+        list.setConnection(&fixtureConn);
+        list.refreshParameters();
+        list.paramByName(u"@org") = 1;
+        list.paramByName(u"@data_s") = periodStart(QDate(2026, 3, 1));
+        list.paramByName(u"@data_po") = periodEnd(QDate(2026, 3, 10));
+        list.paramByName(u"@user") = 2;
+        list.open();
+        for (list.first(); !list.eof(); list.next())
+            if (list.fieldByName(u"name").asString() == name)
+                break;
+        QVERIFY2(!list.eof(), qPrintable(name));
+        const QVariant got = list.fieldByName(field).value().raw();
+        if (!expected.isValid()) {
+            QVERIFY2(got.isNull(), qPrintable(got.toString()));
+            return;
+        }
+        QVERIFY2(!got.isNull(), "empty cell");
+        QVERIFY2(qAbs(got.toDouble() - expected.toDouble()) < 1e-9,
+                 qPrintable(QStringLiteral("%1, expected %2").arg(got.toDouble()).arg(expected.toDouble())));
+        if (name == u"Котельная 1" && field == u"saldo_k")
+            QCOMPARE(list.fieldByName(u"data").asDateTime(), QDateTime(QDate(2026, 3, 9), QTime(0, 0)));
     }
 
     void totalRowsFollowTheirSettlementAndBranch()
