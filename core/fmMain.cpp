@@ -1,6 +1,6 @@
 // The main window's frame: tool bar, menus, pages, roles, the branch and
-// period handlers, the loading panel and the background load. The fuel page
-// is in fmMainFuelPage.cpp, the transport page in fmMainTransportPage.cpp.
+// period handlers, the loading panel and the background load. The pages are
+// widgets of their own: FuelPage.cpp and TransportPage.cpp.
 
 #include "fmMain.h"
 
@@ -83,18 +83,13 @@ TfmMain::TfmMain(QWidget* parent) : QMainWindow(parent)
 
     PageControl1 = new QTabWidget(central);
     PageControl1->setObjectName(u"PageControl1"_qs);
-    TS_Fuel = new QWidget;
-    TS_Fuel->setObjectName(u"TS_Fuel"_qs);
-    TS_Transport = new QWidget;
-    TS_Transport->setObjectName(u"TS_Transport"_qs);
+    createPages();
     TS_Navigation = new QWidget;
     TS_Navigation->setObjectName(u"TS_Navigation"_qs);
     PageControl1->addTab(TS_Fuel, u"Топливо"_qs);
     PageControl1->addTab(TS_Transport, u"Транспорт"_qs);
     PageControl1->addTab(TS_Navigation, u"Завоз"_qs);
     layout->addWidget(PageControl1, 1);
-    createFuelPage();
-    createTransportPage();
     // As designed: the transport page is active until the role says otherwise.
     PageControl1->setCurrentWidget(TS_Transport);
     connect(PageControl1, &QTabWidget::currentChanged, this, &TfmMain::PageControl1Change);
@@ -123,12 +118,6 @@ TfmMain::TfmMain(QWidget* parent) : QMainWindow(parent)
     Panel2->installEventFilter(this);
     Panel2->hide();
 
-    // What the data module's detail links change on this window.
-    SQL->showCountersPanel = [this](bool countersInFront) {
-        expenseOrCounters_->setCurrentWidget(countersInFront ? P_Counters : P_Expense);
-    };
-    SQL->showPrintFormChoice = [this](bool visible) { RadioGroup1->setVisible(visible); };
-
     built_ = true;
     vesk::forms::setMainFrame(this);
     FormCreate();
@@ -138,10 +127,47 @@ TfmMain::~TfmMain()
 {
     waitForBackgroundLoad();
     vesk::forms::setMainFrame(nullptr);
-    if (SQL) {
-        SQL->showCountersPanel = nullptr;
-        SQL->showPrintFormChoice = nullptr;
-    }
+}
+
+void TfmMain::createPages()
+{
+    TS_Fuel = new FuelPage(*this);
+    FuelPage& fuel = *TS_Fuel;
+    Splitter1 = fuel.Splitter1;
+    P_Consumption = fuel.P_Consumption;
+    DBGrid1 = fuel.DBGrid1;
+    Panel = fuel.Panel;
+    P_Coming = fuel.P_Coming;
+    LComing = fuel.LComing;
+    DBG_Coming = fuel.DBG_Coming;
+    BComAdd = fuel.BComAdd;
+    BComEd = fuel.BComEd;
+    P_Expense = fuel.P_Expense;
+    LExpense = fuel.LExpense;
+    DBG_Expense = fuel.DBG_Expense;
+    BExpAdd = fuel.BExpAdd;
+    BExpEd = fuel.BExpEd;
+    P_Counters = fuel.P_Counters;
+    LCounters = fuel.LCounters;
+    DBG_Counters = fuel.DBG_Counters;
+    BCountersAdd = fuel.BCountersAdd;
+    BCountersEd = fuel.BCountersEd;
+    PopupMenu1 = fuel.PopupMenu1;
+    N18 = fuel.N18;
+    N24 = fuel.N24;
+
+    TS_Transport = new TransportPage;
+    TransportPage& transport = *TS_Transport;
+    Splitter2 = transport.Splitter2;
+    Transport = transport.Transport;
+    Panel3 = transport.Panel3;
+    Panel4 = transport.Panel4;
+    BRouteAdd = transport.BRouteAdd;
+    BRouteEdit = transport.BRouteEdit;
+    BRoutePrint = transport.BRoutePrint;
+    BRouteDel = transport.BRouteDel;
+    RadioGroup1 = transport.RadioGroup1;
+    tRoute = transport.tRoute;
 }
 
 void TfmMain::createToolBar()
@@ -486,7 +512,7 @@ void TfmMain::FormShow()
         vehicles.paramByName(u"@data_s") = periodStartText();
         vehicles.paramByName(u"@data_po") = periodEndText();
         vehicles.open();
-        SQL->RefRadioGroup1();
+        TS_Transport->RefRadioGroup1();
     }
 
     ShowLoading();
@@ -657,7 +683,7 @@ void TfmMain::BackgroundWorker1WorkComplete()
             applySavedSortAndFilter();
             setStatusText(0, u"Кол-во записей: "_qs + QString::number(SQL->spConsumption.recordCount()));
             if (SQL->spConsumption.isOpen())
-                SQL->spConsumptionAfterScroll();
+                TS_Fuel->spConsumptionAfterScroll();
         }
     });
     SQL->spIspolnitel.close();
@@ -766,7 +792,7 @@ void TfmMain::OrgClick()
     if (transportRole()) {
         SQL->spTConsumption.paramByName(u"@org") = Org->keyValue();
         SQL->spTConsumption.requery();
-        SQL->RefRadioGroup1();
+        TS_Transport->RefRadioGroup1();
     }
     HideLoading();
 }
@@ -813,7 +839,7 @@ void TfmMain::reloadForPeriod(bool startChanged)
         }
         SQL->spTConsumption.requery();
         SQL->spTRoute.requery();
-        SQL->RefRadioGroup1();
+        TS_Transport->RefRadioGroup1();
     }
     HideLoading();
 }
@@ -871,15 +897,8 @@ void TfmMain::FormResize()
         return;
     // The grids' client widths are read after the layouts have placed them.
     centralWidget()->layout()->activate();
-    SyzeDbg();
-    P_Coming->setFixedWidth(P_Consumption->width() / 2);
-    Panel->layout()->activate();
-    SyzeDbg_Coming();
-    SyzeDbg_Expense();
-    SyzeDbg_Counters();
-    SyzeDbg_Transport();
-    SyzeDbg_tRoute();
-    Splitter2->setSizes({height() / 2, std::max(0, Splitter2->height() - height() / 2)});
+    TS_Fuel->FormResize();
+    TS_Transport->FormResize(height());
 }
 
 // ---- Commands of the dialogs built alongside ------------------------------------
@@ -921,3 +940,14 @@ void TfmMain::TS_10Click() { vesk::forms::registry().run(u"TS_10Click"); } // ma
 void TfmMain::TS_11Click() { vesk::forms::registry().run(u"TS_11Click"); } // routes
 void TfmMain::TS_12Click() { vesk::forms::registry().run(u"TS_12Click"); } // drivers
 void TfmMain::TS_13Click() { vesk::forms::registry().run(u"TS_13Click"); } // materially responsible persons
+void TfmMain::N18Click() { vesk::forms::registry().run(u"N18Click"); } // the consumption chart
+void TfmMain::BComAddClick() { vesk::forms::registry().run(u"BComAddClick"); } // a new delivery or transfer
+void TfmMain::BComEdClick() { vesk::forms::registry().run(u"BComEdClick"); } // the current delivery or transfer
+void TfmMain::BExpAddClick() { vesk::forms::registry().run(u"BExpAddClick"); } // a new consumption entry
+void TfmMain::BExpEdClick() { vesk::forms::registry().run(u"BExpEdClick"); } // the current consumption entry
+void TfmMain::BCountersAddClick() { vesk::forms::registry().run(u"BCountersAddClick"); } // a new gas-meter reading
+void TfmMain::BCountersEdClick() { vesk::forms::registry().run(u"BCountersEdClick"); } // the current gas-meter reading
+void TfmMain::BRouteAddClick() { vesk::forms::registry().run(u"BRouteAddClick"); } // a new waybill of the current vehicle
+void TfmMain::BRouteEditClick() { vesk::forms::registry().run(u"BRouteEditClick"); } // the current waybill
+void TfmMain::BRoutePrintClick() { vesk::forms::registry().run(u"BRoutePrintClick"); } // the current waybill's printed form
+void TfmMain::BRouteDelClick() { vesk::forms::registry().run(u"BRouteDelClick"); } // deleting the current waybill

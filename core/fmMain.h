@@ -8,6 +8,8 @@
 // Closing the window ends the program. The role is applied once, at the first
 // show; nothing switches those controls back during the run.
 
+#include "FuelPage.h"
+#include "TransportPage.h"
 #include "data/StoredProc.h"
 #include "grid/DataGrid.h"
 #include "forms/MainFrame.h"
@@ -37,20 +39,7 @@ class QButtonGroup;
 class QStackedLayout;
 class QThread;
 
-using TRadioGroup = vesk::ui::RadioGroup;
-
-// The fields of an overview row that decide its colour.
-struct OverviewRow {
-    QVariant type;     // fuel type; 3 is natural gas
-    QVariant tip;      // object kind letter: "К" boiler house, "С" warehouse, "П" point of sale
-    QVariant code;     // object; Null on total rows
-    QVariant den;      // days of stock
-    QVariant plan_mes; // monthly limit
-    QVariant data;     // day of the last entry
-    QVariant name;
-};
-
-using FieldWidths = std::vector<std::pair<QString, int>>;
+using FieldWidths = vesk::FieldWidths;
 
 class TfmMain : public QMainWindow, public vesk::forms::MainFrame {
     Q_OBJECT
@@ -87,10 +76,11 @@ public:
 
     // ---- Pages ---------------------------------------------------------------
     QTabWidget* PageControl1;
-    QWidget* TS_Fuel;
-    QWidget* TS_Transport;
-    QWidget* TS_Navigation; // empty; its tab is never shown
+    FuelPage* TS_Fuel;           // FuelPage.h
+    TransportPage* TS_Transport; // TransportPage.h
+    QWidget* TS_Navigation;      // empty; its tab is never shown
 
+    // The pages' controls under their own names (the pages own them).
     // Fuel page: the overview over the splitter, the detail area under it.
     QSplitter* Splitter1;
     QWidget* P_Consumption;
@@ -187,22 +177,11 @@ public:
     bool pageTabShown(QWidget* page) const;
 
     // ---- Rules the window applies ------------------------------------------
-    // The background of every cell of an overview row; invalid for rows no
-    // rule touches. periodEnd is the day of the period-end picker.
-    static QColor overviewRowColour(const OverviewRow& row, const QDate& periodEnd);
-    // Column widths from a grid's client width.
-    static FieldWidths overviewWidths(int clientWidth);
-    static FieldWidths comingWidths(int clientWidth);
-    static FieldWidths expenseWidths(int clientWidth);
-    static FieldWidths countersWidths(int clientWidth);
-    static FieldWidths transportWidths(int clientWidth);
-    static FieldWidths tRouteWidths(int clientWidth);
     // The fuel filter of the overview's fuel column from the settings row;
     // empty for no filter.
     static QString fuelFilterText(bool branchWorkstation, const QString& fuel1, const QString& fuel2);
     // Whether the settings dialog may save for this operator and workstation.
     static bool settingsButtonEnabled(int role, int punkt, int user);
-    static QString formulaText();
 
     // ---- Handlers ------------------------------------------------------------
     void FormCreate();
@@ -216,19 +195,6 @@ public:
     void Panel2Click();
     void BackgroundWorker1WorkComplete();
 
-    void SyzeDbg();
-    void SyzeDbg_Coming();
-    void SyzeDbg_Expense();
-    void SyzeDbg_Counters();
-    void SyzeDbg_Transport();
-    void SyzeDbg_tRoute();
-    void DBGrid1DrawColumnCell(vesk::GridCell& cell);
-    bool DBGrid1Columns11AdvDrawDataCell(QPainter* painter, const vesk::GridCell& cell);
-    void DBGrid1DblClick();
-    void N24Click();
-    void TransportKeyDown();
-    void TransportKeyUp();
-    void TransportMouseMove();
 
     void Fuel_22Click();
     void Fuel_26Click();
@@ -293,8 +259,7 @@ protected:
 private:
     void createToolBar();
     void createMenus();
-    void createFuelPage();
-    void createTransportPage();
+    void createPages();
     void applyRole();
     // The read-only switches of the other forms and the settings button,
     // set in the same pass as the window's own.
@@ -308,7 +273,6 @@ private:
     void checkVersion();
     void reloadForPeriod(bool startChanged);
     void setStatusText(int panel, const QString& text);
-    static void setWidths(vesk::DataGrid* grid, const FieldWidths& widths);
 
     bool built_ = false; // every control exists
     QWidget* menuHolder_ = nullptr;
