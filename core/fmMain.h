@@ -200,7 +200,8 @@ public:
     void Fuel_26Click();
 
     // Commands of the dialogs for the settings, the row order, the loading
-    // information, the help and the About box.
+    // information, the help and the About box; with Fuel_22Click and
+    // Fuel_26Click the window registers them by name (registerCommands).
     void Fuel_21Click();
     void Fuel_28Click();
     void Fuel_13Click();
@@ -260,6 +261,8 @@ private:
     void createToolBar();
     void createMenus();
     void createPages();
+    // Registers the window's own handlers as commands of the form registry.
+    void registerCommands();
     void applyRole();
     // The read-only switches of the other forms and the settings button,
     // set in the same pass as the window's own.

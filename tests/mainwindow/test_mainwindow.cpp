@@ -9,6 +9,7 @@
 #include "AppStart.h"
 #include "fmMain.h"
 #include "format/DateTimeFormat.h"
+#include "forms/FormRegistry.h"
 #include "ui/Application.h"
 #include "ui/Dialogs.h"
 
@@ -525,6 +526,27 @@ private Q_SLOTS:
             QCOMPARE(w->RadioGroup1->isVisible(), choice);
             QVERIFY(allOf(SQL->spTRoute, u"code_ts", vehicles.value(row, vehicles.fieldIndex(u"code")).toInt()));
         }
+    }
+
+    // The menus, the tool buttons and the page buttons run their commands by
+    // name, so a subsystem's registration reaches every place that opens its form.
+    void itemsAndButtonsRunTheirCommands()
+    {
+        TfmMain* w = open(rlAdmin, 1, 1);
+        QStringList ran;
+        for (const QString& name : {u"Fuel_1Click"_qs, u"TS_11Click"_qs, u"BComAddClick"_qs, u"BRouteEditClick"_qs})
+            vesk::forms::registry().addCommand(name, [&ran, name] { ran << name; });
+        w->Fuel_1->trigger();
+        w->Adm_Fuel_1->trigger();
+        w->SBComing->click();
+        w->TS_11->trigger();
+        w->Adm_TS_10->trigger();
+        w->SBMarshrut->click();
+        w->BComAdd->click();
+        w->BRouteEdit->click();
+        QCOMPARE(ran, (QStringList{u"Fuel_1Click"_qs, u"Fuel_1Click"_qs, u"Fuel_1Click"_qs, u"TS_11Click"_qs,
+                                   u"TS_11Click"_qs, u"TS_11Click"_qs, u"BComAddClick"_qs, u"BRouteEditClick"_qs}));
+        vesk::forms::registry().clear(); // the next window registers the program's commands again
     }
 
     void detailTablesToggleAndLoadingPanel()
