@@ -7,6 +7,7 @@
 #include "MainMenus.h"
 #include "OperatorContext.h"
 #include "SQL1.h"
+#include "forms/FormHelpers.h"
 #include "forms/FormRegistry.h"
 #include "fmAbout.h"
 #include "fmAuth.h"
@@ -28,7 +29,6 @@
 #include <QSignalBlocker>
 #include <QStackedLayout>
 #include <QTabBar>
-#include <QThread>
 #include <QVBoxLayout>
 #include <map>
 #include <variant>
@@ -339,20 +339,13 @@ void TfmMain::FormShow()
     const int punkt = OperatorContext.PunktCode;
 
     vesk::StoredProc& branches = SQL->SpOrg;
-    branches.close();
-    branches.refreshParameters();
-    branches.paramByName(u"@org") = punkt;
-    branches.open();
+    vesk::forms::reopen(branches, {{u"@org", punkt}});
     locate(branches, u"code", punkt);
     setWindowTitle(u"Vesk. Версия от "_qs + OperatorContext.BuildDate + u" ("_qs + currentText(branches, u"full_name")
                    + u")"_qs);
     branches.close();
 
-    vesk::StoredProc& list = SQL->spOrg_main;
-    list.close();
-    list.refreshParameters();
-    list.paramByName(u"@org") = punkt;
-    list.open();
+    vesk::forms::reopen(SQL->spOrg_main, {{u"@org", punkt}});
     Org->setKeyValue(punkt);
 
     {
@@ -369,33 +362,19 @@ void TfmMain::FormShow()
 
     applyRole();
 
+    // The detail lists start empty (object 0) until the overview's first
+    // row links them.
+    const QString start = periodStartText();
+    const QString end = periodEndText();
     if (fuelRole()) {
-        for (vesk::StoredProc* detail : {&SQL->spComing, &SQL->spExpense, &SQL->spCounters}) {
-            detail->close();
-            detail->refreshParameters();
-            detail->paramByName(u"@storage") = 0;
-            if (detail != &SQL->spCounters)
-                detail->paramByName(u"@fuel") = 0;
-            detail->paramByName(u"@data_s") = periodStartText();
-            detail->paramByName(u"@data_po") = periodEndText();
-            detail->open();
-        }
+        using vesk::forms::reopen;
+        reopen(SQL->spComing, {{u"@storage", 0}, {u"@fuel", 0}, {u"@data_s", start}, {u"@data_po", end}});
+        reopen(SQL->spExpense, {{u"@storage", 0}, {u"@fuel", 0}, {u"@data_s", start}, {u"@data_po", end}});
+        reopen(SQL->spCounters, {{u"@storage", 0}, {u"@data_s", start}, {u"@data_po", end}});
     }
     if (transportRole()) {
-        vesk::StoredProc& waybills = SQL->spTRoute;
-        waybills.close();
-        waybills.refreshParameters();
-        waybills.paramByName(u"@code_ts") = 0;
-        waybills.paramByName(u"@data_s") = periodStartText();
-        waybills.paramByName(u"@data_po") = periodEndText();
-        waybills.open();
-        vesk::StoredProc& vehicles = SQL->spTConsumption;
-        vehicles.close();
-        vehicles.refreshParameters();
-        vehicles.paramByName(u"@org") = Org->keyValue();
-        vehicles.paramByName(u"@data_s") = periodStartText();
-        vehicles.paramByName(u"@data_po") = periodEndText();
-        vehicles.open();
+        vesk::forms::reopen(SQL->spTRoute, {{u"@code_ts", 0}, {u"@data_s", start}, {u"@data_po", end}});
+        vesk::forms::reopen(SQL->spTConsumption, {{u"@org", Org->keyValue()}, {u"@data_s", start}, {u"@data_po", end}});
         TS_Transport->RefRadioGroup1();
     }
 
@@ -490,64 +469,35 @@ void TfmMain::applyRoleToOtherForms()
 
 void TfmMain::setOverviewParameters()
 {
-    vesk::StoredProc& overview = SQL->spConsumption;
-    overview.close();
-    overview.refreshParameters();
-    overview.paramByName(u"@org") = Org->keyValue();
-    overview.paramByName(u"@data_s") = periodStartText();
-    overview.paramByName(u"@data_po") = periodEndText();
-    overview.paramByName(u"@user") = OperatorContext.UserCode;
+    vesk::forms::prepare(SQL->spConsumption, {{u"@org", Org->keyValue()},
+                                              {u"@data_s", periodStartText()},
+                                              {u"@data_po", periodEndText()},
+                                              {u"@user", OperatorContext.UserCode}});
 }
 
 void TfmMain::startBackgroundLoad()
 {
-    waitForBackgroundLoad();
-    loadedRows_ = {};
-    loadError_ = nullptr;
-    // Everything the worker needs is taken here, on the main thread; the
-    // worker runs the query through a session of its own and touches no
-    // control.
+    load_.finish();
+    // Everything the worker needs is taken here, on the main thread.
     std::optional<vesk::StoredProc::FetchRequest> request;
     if (fuelRole()) {
         setOverviewParameters();
         request = SQL->spConsumption.prepareFetch();
     }
-    worker_ = QThread::create([this, request = std::move(request)] {
-        if (!request)
-            return;
-        try {
-            loadedRows_ = vesk::StoredProc::fetch(*request);
-        } catch (...) {
-            loadError_ = std::current_exception();
-        }
+    load_.start(std::move(request), [this](vesk::ResultSet rows, std::exception_ptr failure) {
+        BackgroundWorker1WorkComplete(std::move(rows), failure);
     });
-    worker_->setObjectName(u"BackgroundWorker1"_qs);
-    connect(worker_, &QThread::finished, this, &TfmMain::BackgroundWorker1WorkComplete, Qt::QueuedConnection);
-    worker_->start();
 }
 
-void TfmMain::waitForBackgroundLoad()
-{
-    if (worker_)
-        BackgroundWorker1WorkComplete();
-}
+void TfmMain::waitForBackgroundLoad() { load_.finish(); }
 
-void TfmMain::BackgroundWorker1WorkComplete()
+void TfmMain::BackgroundWorker1WorkComplete(vesk::ResultSet rows, std::exception_ptr failure)
 {
-    if (!worker_)
-        return; // already completed by a wait
-    worker_->wait();
-    worker_->deleteLater();
-    worker_ = nullptr;
-
     HideLoading();
-    if (loadError_) {
-        std::exception_ptr error = std::exchange(loadError_, nullptr);
-        vesk::ui::guarded([&] { std::rethrow_exception(error); });
-    } else if (fuelRole()) {
-        SQL->spConsumption.adopt(std::move(loadedRows_));
-    }
-    loadedRows_ = {};
+    if (failure)
+        vesk::ui::guarded([&] { std::rethrow_exception(failure); });
+    else if (fuelRole())
+        SQL->spConsumption.adopt(std::move(rows));
 
     vesk::ui::guarded([this] {
         SQL->spIspolnitel.open();
@@ -596,9 +546,7 @@ QString TfmMain::fuelFilterText(bool branchWorkstation, const QString& fuel1, co
 void TfmMain::checkVersion()
 {
     vesk::StoredProc& version = SQL->spVer;
-    version.close();
-    version.refreshParameters();
-    version.open();
+    vesk::forms::reopen(version, {});
     const QString data = currentText(version, u"data");
     if (data != OperatorContext.BuildDate)
         vesk::ui::messageBox(u"Доступна новая версия программы Vesk от "_qs + data + u" Проверьте Вашу\r\n"_qs
@@ -681,16 +629,11 @@ void TfmMain::reloadForPeriod(bool startChanged)
         vesk::StoredProc& overview = SQL->spConsumption;
         const int object = overview.isOpen() ? overview.fieldByName(u"code").asInteger() : 0;
         const int fuel = overview.isOpen() ? overview.fieldByName(u"code_fuel").asInteger() : 0;
-        overview.close();
-        overview.refreshParameters();
-        overview.paramByName(u"@org") = Org->keyValue();
-        overview.paramByName(u"@data_s") = periodStartText();
         if (startChanged && data_po->date() < data_s->date()) {
             const QSignalBlocker block(data_po);
             data_po->setDate(data_s->date());
         }
-        overview.paramByName(u"@data_po") = periodEndText();
-        overview.paramByName(u"@user") = OperatorContext.UserCode;
+        setOverviewParameters();
         overview.open();
         SQL->ScrollConsumption(object, fuel);
         for (vesk::StoredProc* detail : {&SQL->spComing, &SQL->spExpense, &SQL->spCounters}) {

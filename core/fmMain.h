@@ -12,6 +12,7 @@
 #include "TransportPage.h"
 #include "data/StoredProc.h"
 #include "grid/DataGrid.h"
+#include "forms/BackgroundLoad.h"
 #include "forms/MainFrame.h"
 #include "ui/LookupList.h"
 #include "ui/RadioGroup.h"
@@ -37,7 +38,6 @@
 
 class QButtonGroup;
 class QStackedLayout;
-class QThread;
 
 using FieldWidths = vesk::FieldWidths;
 
@@ -169,7 +169,7 @@ public:
     // The background load runs until its completion handler has run; this
     // waits for it and runs the completion now (nothing when none runs).
     void waitForBackgroundLoad();
-    bool backgroundLoadRunning() const { return worker_ != nullptr; }
+    bool backgroundLoadRunning() const { return load_.running(); }
 
     QString statusText(int panel) const;
     QLabel* statusPanel(int panel) const { return statusPanels_[panel]; }
@@ -193,7 +193,7 @@ public:
     void data_poChange();
     void PageControl1Change();
     void Panel2Click();
-    void BackgroundWorker1WorkComplete();
+    void BackgroundWorker1WorkComplete(vesk::ResultSet rows, std::exception_ptr failure);
 
 
     void Fuel_22Click();
@@ -283,9 +283,7 @@ private:
     QLabel* statusPanels_[2] = {nullptr, nullptr};
     bool tablesShown_ = false; // the check mark of "Отображение таблиц Приход / Расход"
     bool shownOnce_ = false;
-    QThread* worker_ = nullptr;
-    vesk::ResultSet loadedRows_;
-    std::exception_ptr loadError_;
+    vesk::forms::BackgroundLoad load_; // the overview's first load (BackgroundWorker1)
 };
 
 extern TfmMain* fmMain;
