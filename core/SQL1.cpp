@@ -73,8 +73,6 @@ TSQL::TSQL(QObject* parent)
         all_.push_back(q);
     }
     ADOArithabort.setSql(u"set arithabort on"_qs);
-    connect(&spConsumption, &vesk::Dataset::afterScroll, this, &TSQL::spConsumptionAfterScroll);
-    connect(&spTConsumption, &vesk::Dataset::afterScroll, this, &TSQL::spTConsumptionAfterScroll);
     // Kept switched off: the staging lists are shown whole.
     spVrem_expense.setFilterText(u"code=1"_qs);
     spVrem_counter.setFilterText(u"code=1"_qs);
@@ -155,9 +153,14 @@ void TSQL::spConsumptionAfterScroll()
         spCounters.paramByName(u"@storage") = object;
         spCounters.requery();
     }
+}
+
+bool TSQL::overviewRowOnGas() const
+{
+    if (!spConsumption.isOpen() || spConsumption.isEmpty())
+        return false;
     const vesk::Variant type = spConsumption.fieldByName(u"type").value();
-    if (showCountersPanel)
-        showCountersPanel(!type.isNull() && type == vesk::Variant(QVariant(3)));
+    return !type.isNull() && type == vesk::Variant(QVariant(3));
 }
 
 void TSQL::spTConsumptionAfterScroll()
@@ -166,19 +169,15 @@ void TSQL::spTConsumptionAfterScroll()
         spTRoute.paramByName(u"@code_ts") = spTConsumption.fieldByName(u"code").value().raw();
         spTRoute.requery();
     }
-    RefRadioGroup1();
 }
 
-void TSQL::RefRadioGroup1()
+bool TSQL::vehicleHasPrintForms() const
 {
-    bool cargo = false;
-    if (spTConsumption.isOpen() && spTConsumption.fieldIndex(u"code_vid_ts") >= 0) {
-        const vesk::Variant kind = spTConsumption.fieldByName(u"code_vid_ts").value();
-        if (!kind.isNull()) {
-            const double k = kind.toDouble();
-            cargo = k == 2 || k == 3 || k == 4 || k == 5;
-        }
-    }
-    if (showPrintFormChoice)
-        showPrintFormChoice(cargo);
+    if (!spTConsumption.isOpen() || spTConsumption.isEmpty() || spTConsumption.fieldIndex(u"code_vid_ts") < 0)
+        return false;
+    const vesk::Variant kind = spTConsumption.fieldByName(u"code_vid_ts").value();
+    if (kind.isNull())
+        return false;
+    const double k = kind.toDouble();
+    return k == 2 || k == 3 || k == 4 || k == 5;
 }

@@ -14,7 +14,6 @@
 
 #include <QDateTime>
 #include <QObject>
-#include <functional>
 #include <map>
 #include <memory>
 
@@ -213,17 +212,18 @@ public:
     void ScrollPlan(int limitRow);
     void ScrollTConsumption(int vehicle);
 
-    // The detail links of the two pages' master lists.
+    // The data of the two pages' detail links; each page connects its master
+    // list's afterScroll and calls these. The overview's details (deliveries,
+    // consumption, gas-meter readings) and the vehicle's waybills follow the
+    // current row of the open lists.
     void spConsumptionAfterScroll();
     void spTConsumptionAfterScroll();
-    // Shows the print-form choice for a current vehicle of kind 2 to 5.
-    void RefRadioGroup1();
-
-    // What the links change on the main window, which installs these when
-    // it is created: the gas-meter panel in front (true) or the consumption
-    // panel (false); the print-form choice shown or hidden.
-    std::function<void(bool countersInFront)> showCountersPanel;
-    std::function<void(bool visible)> showPrintFormChoice;
+    // Whether the current overview row is on natural gas (fuel type 3): its
+    // page then shows the gas-meter readings in place of the consumption.
+    bool overviewRowOnGas() const;
+    // Whether the current vehicle is of a cargo kind (2 to 5), which has the
+    // print-form choice.
+    bool vehicleHasPrintForms() const;
 
     // The data source of a dataset ("dsOrg" for SpOrg): the item model that
     // grids and lookup lists bind to, one per dataset, made on first use.

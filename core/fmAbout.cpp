@@ -2,6 +2,7 @@
 
 #include "OperatorContext.h"
 #include "SQL1.h"
+#include "forms/FormHelpers.h"
 #include "ui/Dialogs.h"
 
 #include <QCoreApplication>
@@ -113,9 +114,7 @@ void TfmAbout::showFromMain()
     // Never over "Версия от", whatever face the desktop gives it.
     tVer->move(std::max(248, Label2->x() + Label2->width() + 6), tVer->y());
     vesk::StoredProc& ver = SQL->spVer;
-    ver.close();
-    ver.refreshParameters();
-    ver.open();
+    vesk::forms::reopen(ver, {});
     // A null telephone shows as empty text.
     phone1->setText(ver.fieldByName(u"phone_fuel").asString());
     phone2->setText(ver.fieldByName(u"phone_ts").asString());

@@ -2,14 +2,13 @@
 
 #include "SQL1.h"
 #include "data/Variant.h"
+#include "forms/BackgroundLoad.h"
+#include "forms/FormHelpers.h"
 #include "ui/Dialogs.h"
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QEventLoop>
-#include <QThread>
 #include <exception>
-#include <memory>
 
 TfmInfo* fmInfo = nullptr;
 
@@ -71,8 +70,7 @@ TfmInfo::TfmInfo(QWidget* parent) : FixedForm(parent, u"Информация п�
 
 void TfmInfo::showFromMain()
 {
-    SQL->spData.close();
-    SQL->spData.open();
+    vesk::forms::reopen(SQL->spData, {});
     vesk::ui::showModal(*this);
     SQL->spData.close();
 }
@@ -163,8 +161,7 @@ void TfmInfo::ButtClick(QPushButton* pressed)
 void TfmInfo::runImport(int branch)
 {
     vesk::StoredProc& sp = SQL->sp_import_data;
-    sp.refreshParameters();
-    sp.paramByName(u"@org") = QString::number(branch);
+    vesk::forms::prepare(sp, {{u"@org", QString::number(branch)}});
     const vesk::StoredProc::FetchRequest request = sp.prepareFetch();
 
     // The box stays painted and shows that it is busy, but takes no input
@@ -188,19 +185,11 @@ void TfmInfo::runImport(int branch)
         }
     } busy(*this);
 
+    // The import returns no rows to keep.
     std::exception_ptr failure;
-    QEventLoop loop;
-    std::unique_ptr<QThread> worker(QThread::create([&request, &failure] {
-        try {
-            vesk::StoredProc::fetch(request);
-        } catch (...) {
-            failure = std::current_exception();
-        }
-    }));
-    connect(worker.get(), &QThread::finished, &loop, &QEventLoop::quit, Qt::QueuedConnection);
-    worker->start();
-    loop.exec();
-    worker->wait();
+    vesk::forms::BackgroundLoad load;
+    load.start(request, [&failure](vesk::ResultSet, std::exception_ptr f) { failure = f; });
+    load.finishProcessingEvents();
     if (failure)
         std::rethrow_exception(failure);
 }

@@ -1,11 +1,13 @@
 // The main window's frame: tool bar, menus, pages, roles, the branch and
-// period handlers, the loading panel and the background load. The fuel page
-// is in fmMainFuelPage.cpp, the transport page in fmMainTransportPage.cpp.
+// period handlers, the loading panel and the background load. The pages are
+// widgets of their own: FuelPage.cpp and TransportPage.cpp.
 
 #include "fmMain.h"
 
+#include "MainMenus.h"
 #include "OperatorContext.h"
 #include "SQL1.h"
+#include "forms/FormHelpers.h"
 #include "forms/FormRegistry.h"
 #include "fmAbout.h"
 #include "fmAuth.h"
@@ -22,12 +24,14 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QScreen>
 #include <QSignalBlocker>
 #include <QStackedLayout>
 #include <QTabBar>
-#include <QThread>
 #include <QVBoxLayout>
+#include <map>
+#include <variant>
 
 TfmMain* fmMain = nullptr;
 
@@ -60,6 +64,12 @@ void locate(vesk::Dataset& list, QStringView keyField, int key)
     }
 }
 
+// What a menu item or a tool button does: runs its command by name.
+auto runCommand(const char16_t* name)
+{
+    return [name] { vesk::forms::registry().run(QStringView(name)); };
+}
+
 QString currentText(vesk::Dataset& list, QStringView field)
 {
     return list.isOpen() && !list.isEmpty() ? list.fieldByName(field).asString() : QString();
@@ -83,18 +93,13 @@ TfmMain::TfmMain(QWidget* parent) : QMainWindow(parent)
 
     PageControl1 = new QTabWidget(central);
     PageControl1->setObjectName(u"PageControl1"_qs);
-    TS_Fuel = new QWidget;
-    TS_Fuel->setObjectName(u"TS_Fuel"_qs);
-    TS_Transport = new QWidget;
-    TS_Transport->setObjectName(u"TS_Transport"_qs);
+    createPages();
     TS_Navigation = new QWidget;
     TS_Navigation->setObjectName(u"TS_Navigation"_qs);
     PageControl1->addTab(TS_Fuel, u"Топливо"_qs);
     PageControl1->addTab(TS_Transport, u"Транспорт"_qs);
     PageControl1->addTab(TS_Navigation, u"Завоз"_qs);
     layout->addWidget(PageControl1, 1);
-    createFuelPage();
-    createTransportPage();
     // As designed: the transport page is active until the role says otherwise.
     PageControl1->setCurrentWidget(TS_Transport);
     connect(PageControl1, &QTabWidget::currentChanged, this, &TfmMain::PageControl1Change);
@@ -123,12 +128,7 @@ TfmMain::TfmMain(QWidget* parent) : QMainWindow(parent)
     Panel2->installEventFilter(this);
     Panel2->hide();
 
-    // What the data module's detail links change on this window.
-    SQL->showCountersPanel = [this](bool countersInFront) {
-        expenseOrCounters_->setCurrentWidget(countersInFront ? P_Counters : P_Expense);
-    };
-    SQL->showPrintFormChoice = [this](bool visible) { RadioGroup1->setVisible(visible); };
-
+    registerCommands();
     built_ = true;
     vesk::forms::setMainFrame(this);
     FormCreate();
@@ -138,10 +138,47 @@ TfmMain::~TfmMain()
 {
     waitForBackgroundLoad();
     vesk::forms::setMainFrame(nullptr);
-    if (SQL) {
-        SQL->showCountersPanel = nullptr;
-        SQL->showPrintFormChoice = nullptr;
-    }
+}
+
+void TfmMain::createPages()
+{
+    TS_Fuel = new FuelPage(*this);
+    FuelPage& fuel = *TS_Fuel;
+    Splitter1 = fuel.Splitter1;
+    P_Consumption = fuel.P_Consumption;
+    DBGrid1 = fuel.DBGrid1;
+    Panel = fuel.Panel;
+    P_Coming = fuel.P_Coming;
+    LComing = fuel.LComing;
+    DBG_Coming = fuel.DBG_Coming;
+    BComAdd = fuel.BComAdd;
+    BComEd = fuel.BComEd;
+    P_Expense = fuel.P_Expense;
+    LExpense = fuel.LExpense;
+    DBG_Expense = fuel.DBG_Expense;
+    BExpAdd = fuel.BExpAdd;
+    BExpEd = fuel.BExpEd;
+    P_Counters = fuel.P_Counters;
+    LCounters = fuel.LCounters;
+    DBG_Counters = fuel.DBG_Counters;
+    BCountersAdd = fuel.BCountersAdd;
+    BCountersEd = fuel.BCountersEd;
+    PopupMenu1 = fuel.PopupMenu1;
+    N18 = fuel.N18;
+    N24 = fuel.N24;
+
+    TS_Transport = new TransportPage;
+    TransportPage& transport = *TS_Transport;
+    Splitter2 = transport.Splitter2;
+    Transport = transport.Transport;
+    Panel3 = transport.Panel3;
+    Panel4 = transport.Panel4;
+    BRouteAdd = transport.BRouteAdd;
+    BRouteEdit = transport.BRouteEdit;
+    BRoutePrint = transport.BRoutePrint;
+    BRouteDel = transport.BRouteDel;
+    RadioGroup1 = transport.RadioGroup1;
+    tRoute = transport.tRoute;
 }
 
 void TfmMain::createToolBar()
@@ -169,187 +206,60 @@ void TfmMain::createToolBar()
     connect(data_s, &QDateEdit::dateChanged, this, &TfmMain::data_sChange);
     connect(data_po, &QDateEdit::dateChanged, this, &TfmMain::data_poChange);
 
-    const int x0 = 492;
-    auto at = [x0](int i) { return x0 + i * 40; };
-    SBComing = toolButton(Panel1, "SBComing", u"Ввод приходов"_qs, u"Пр"_qs, at(0));
-    SBExpense = toolButton(Panel1, "SBExpense", u"Ввод расходов"_qs, u"Рс"_qs, at(1));
-    SBCorrection = toolButton(Panel1, "SBCorrection", u"Корректировка остатков"_qs, u"Кр"_qs, at(2));
-    SBCounters = toolButton(Panel1, "SBCounters", u"Показания газовых счетчиков"_qs, u"Сч"_qs, at(3));
-    SBTemter = toolButton(Panel1, "SBTemter", u"Температура нас. пунктов"_qs, u"t°"_qs, at(4));
-    SBOper = toolButton(Panel1, "SBOper", u"Оперативная информация"_qs, u"Оп"_qs, at(5));
-    SBShowExpense = toolButton(Panel1, "SBShowExpense", u"Просмотр расхода"_qs, u"Гр"_qs, at(6));
-    SBReestrCorrection = toolButton(Panel1, "SBReestrCorrection", u"Реестр корректировок"_qs, u"Рк"_qs, at(7));
-    SBIsp = toolButton(Panel1, "SBIsp", u"Настройки программы"_qs, u"Нс"_qs, at(8));
-    SBHelp = toolButton(Panel1, "SBHelp", u"Инструкция к программе"_qs, u"?"_qs, at(9));
-    SBInfo = toolButton(Panel1, "SBInfo", u"О программе"_qs, u"i"_qs, at(10));
-    connect(SBComing, &QToolButton::clicked, this, &TfmMain::Fuel_1Click);
-    connect(SBExpense, &QToolButton::clicked, this, &TfmMain::Fuel_2Click);
-    connect(SBCorrection, &QToolButton::clicked, this, &TfmMain::Fuel_3Click);
-    connect(SBCounters, &QToolButton::clicked, this, &TfmMain::Fuel_4Click);
-    connect(SBTemter, &QToolButton::clicked, this, &TfmMain::Fuel_5Click);
-    connect(SBOper, &QToolButton::clicked, this, &TfmMain::Fuel_7Click);
-    connect(SBShowExpense, &QToolButton::clicked, this, &TfmMain::N18Click);
-    connect(SBReestrCorrection, &QToolButton::clicked, this, &TfmMain::Fuel_12Click);
-    connect(SBIsp, &QToolButton::clicked, this, &TfmMain::Fuel_21Click);
-    connect(SBHelp, &QToolButton::clicked, this, &TfmMain::Fuel_24Click);
-    connect(SBInfo, &QToolButton::clicked, this, &TfmMain::Fuel_25Click);
-
     // The transport tool bar lies over the fuel buttons and hides them when shown.
     P_Transport = new QWidget(Panel1);
     P_Transport->setObjectName(u"P_Transport"_qs);
-    P_Transport->setGeometry(x0, 0, 11 * 40, 44);
+    P_Transport->setGeometry(492, 0, 11 * 40, 44);
     P_Transport->setAutoFillBackground(true);
-    SBTransport = toolButton(P_Transport, "SBTransport", u"Транспорт"_qs, u"ТС"_qs, 0);
-    SBMarshrut = toolButton(P_Transport, "SBMarshrut", u"Маршруты"_qs, u"Мр"_qs, 40);
-    SBDriver = toolButton(P_Transport, "SBDriver", u"Водители"_qs, u"Вд"_qs, 80);
-    SBWorth = toolButton(P_Transport, "SBWorth", u"Стоимость транспорта"_qs, u"Ст"_qs, 120);
-    SBGsm = toolButton(P_Transport, "SBGsm", u"Нормы расхода ГСМ"_qs, u"Нр"_qs, 160);
-    SBOtchetStat = toolButton(P_Transport, "SBOtchetStat", u"Статистика транспорта"_qs, u"Ст%"_qs, 200);
-    SBOtchetTs = toolButton(P_Transport, "SBOtchetTs", u"Список транспортных средств"_qs, u"Сп"_qs, 240);
-    SBHelp_ts = toolButton(P_Transport, "SBHelp_ts", u"Инструкция к программе"_qs, u"?"_qs, 280);
-    SBInfo_ts = toolButton(P_Transport, "SBInfo_ts", u"О программе"_qs, u"i"_qs, 320);
-    connect(SBTransport, &QToolButton::clicked, this, &TfmMain::TS_2Click);
-    connect(SBMarshrut, &QToolButton::clicked, this, &TfmMain::TS_11Click);
-    connect(SBDriver, &QToolButton::clicked, this, &TfmMain::TS_12Click);
-    connect(SBWorth, &QToolButton::clicked, this, &TfmMain::TS_3Click);
-    connect(SBGsm, &QToolButton::clicked, this, &TfmMain::TS_4Click);
-    connect(SBOtchetStat, &QToolButton::clicked, this, &TfmMain::TS_6Click);
-    connect(SBOtchetTs, &QToolButton::clicked, this, &TfmMain::TS_7Click);
-    connect(SBHelp_ts, &QToolButton::clicked, this, &TfmMain::TS_15Click);
-    connect(SBInfo_ts, &QToolButton::clicked, this, &TfmMain::Fuel_25Click);
+    for (const vesk::mainwindow::ToolButton& t : vesk::mainwindow::toolButtons()) {
+        QToolButton* b = toolButton(t.transportBar ? P_Transport : Panel1, t.name, t.hint, t.face, t.x);
+        connect(b, &QToolButton::clicked, this, runCommand(t.command));
+        this->*t.member = b;
+    }
+    P_Transport->raise();
 }
 
 void TfmMain::createMenus()
 {
-    auto bar = [this](const char* name) {
+    auto bar = [](const char* name) {
         auto* b = new QMenuBar;
         b->setObjectName(QString::fromLatin1(name));
         b->setNativeMenuBar(false);
         return b;
     };
-    auto item = [this](auto* parent, const char* name, const QString& caption, void (TfmMain::*handler)()) {
-        QAction* a = parent->addAction(caption);
-        a->setObjectName(QString::fromLatin1(name));
-        if (handler)
-            connect(a, &QAction::triggered, this, handler);
-        return a;
-    };
-    auto sub = [](auto* parent, const char* name, const QString& caption) {
-        QMenu* m = parent->addMenu(caption);
-        m->setObjectName(QString::fromLatin1(name));
-        m->menuAction()->setObjectName(QString::fromLatin1(name));
-        return m;
-    };
-
     M_Fuel = bar("M_Fuel");
-    Fuel_1 = item(M_Fuel, "Fuel_1", u"Ввод приходов"_qs, &TfmMain::Fuel_1Click);
-    Fuel_2 = item(M_Fuel, "Fuel_2", u"Ввод расходов"_qs, &TfmMain::Fuel_2Click);
-    Fuel_3 = item(M_Fuel, "Fuel_3", u"Корректировка остатков"_qs, &TfmMain::Fuel_3Click);
-    Fuel_4 = item(M_Fuel, "Fuel_4", u"Показания газовых счетчиков"_qs, &TfmMain::Fuel_4Click);
-    Fuel_5 = item(M_Fuel, "Fuel_5", u"Температура"_qs, &TfmMain::Fuel_5Click);
-    Fuel_6 = sub(M_Fuel, "Fuel_6", u"Отчеты"_qs);
-    Fuel_7 = item(Fuel_6, "Fuel_7", u"Оперативная информация"_qs, &TfmMain::Fuel_7Click);
-    Fuel_8 = item(Fuel_6, "Fuel_8", u"Отчет о расходе котельного топлива"_qs, &TfmMain::Fuel_8Click);
-    Fuel_9 = item(Fuel_6, "Fuel_9", u"Отчет о показаниях счетчиков газовых котельных"_qs, &TfmMain::Fuel_9Click);
-    Fuel_10 = item(Fuel_6, "Fuel_10", u"Акт на списание"_qs, &TfmMain::Fuel_10Click);
-    Fuel_11 = item(Fuel_6, "Fuel_11", u"Форма №4 запасы (срочная)"_qs, &TfmMain::Fuel_11Click);
-    Fuel_12 = item(Fuel_6, "Fuel_12", u"Реестр корректировок"_qs, &TfmMain::Fuel_12Click);
-    Fuel_29 = item(Fuel_6, "Fuel_29", u"Отчет о работе программ"_qs, &TfmMain::Fuel_29Click);
-    Fuel_14 = sub(M_Fuel, "Fuel_14", u"Сервис"_qs);
-    Fuel_15 = item(Fuel_14, "Fuel_15", u"Ввод лимитов"_qs, &TfmMain::Fuel_15Click);
-    Fuel_16 = Fuel_14->addSeparator();
-    Fuel_16->setObjectName(u"Fuel_16"_qs);
-    Fuel_17 = item(Fuel_14, "Fuel_17", u"Объекты (Котельные, Склады)"_qs, &TfmMain::Fuel_17Click);
-    Fuel_18 = item(Fuel_14, "Fuel_18", u"Просмотр занесённых данных"_qs, &TfmMain::Fuel_18Click);
-    Fuel_27 = item(Fuel_14, "Fuel_27", u"Организации"_qs, &TfmMain::Fuel_27Click);
-    Fuel_27->setVisible(false);
-    Fuel_19 = item(Fuel_14, "Fuel_19", u"Виды топлива"_qs, &TfmMain::Fuel_19Click);
-    Fuel_20 = item(Fuel_14, "Fuel_20", u"Мастера"_qs, &TfmMain::Fuel_20Click);
-    Fuel_28 = item(Fuel_14, "Fuel_28", u"Порядок и отображение"_qs, &TfmMain::Fuel_28Click);
-    Fuel_21 = item(Fuel_14, "Fuel_21", u"Настройки программы"_qs, &TfmMain::Fuel_21Click);
-    Fuel_22 = item(Fuel_14, "Fuel_22", u"Отображение таблиц Приход / Расход"_qs, &TfmMain::Fuel_22Click);
-    Fuel_23 = sub(M_Fuel, "Fuel_23", u"Справка"_qs);
-    Fuel_24 = item(Fuel_23, "Fuel_24", u"Инструкция к программе"_qs, &TfmMain::Fuel_24Click);
-    Fuel_25 = item(Fuel_23, "Fuel_25", u"О программе"_qs, &TfmMain::Fuel_25Click);
-    Fuel_13 = item(M_Fuel, "Fuel_13", u"Информация по загрузке"_qs, &TfmMain::Fuel_13Click);
-    Fuel_26 = item(M_Fuel, "Fuel_26", u"Выход"_qs, &TfmMain::Fuel_26Click);
-
     M_Transport = bar("M_Transport");
-    TS_1 = item(M_Transport, "TS_1", u"Путевой лист"_qs, &TfmMain::TS_1Click);
-    TS_1->setVisible(false);
-    TS_2 = item(M_Transport, "TS_2", u"Транспорт"_qs, &TfmMain::TS_2Click);
-    TS_3 = item(M_Transport, "TS_3", u"Стоимость транспорта"_qs, &TfmMain::TS_3Click);
-    TS_4 = item(M_Transport, "TS_4", u"Нормы расхода ГСМ"_qs, &TfmMain::TS_4Click);
-    TS_5 = sub(M_Transport, "TS_5", u"Отчеты"_qs);
-    TS_6 = item(TS_5, "TS_6", u"Статистика транспорта"_qs, &TfmMain::TS_6Click);
-    TS_7 = item(TS_5, "TS_7", u"Список транспортных средств"_qs, &TfmMain::TS_7Click);
-    TS_8 = item(M_Transport, "TS_8", u"Информация по загрузке"_qs, &TfmMain::Fuel_13Click);
-    TS_9 = sub(M_Transport, "TS_9", u"Сервис"_qs);
-    TS_10 = item(TS_9, "TS_10", u"Марки, модели ТС"_qs, &TfmMain::TS_10Click);
-    TS_11 = item(TS_9, "TS_11", u"Маршруты"_qs, &TfmMain::TS_11Click);
-    TS_12 = item(TS_9, "TS_12", u"Водители"_qs, &TfmMain::TS_12Click);
-    TS_13 = item(TS_9, "TS_13", u"Материально-ответственные лица"_qs, &TfmMain::TS_13Click);
-    TS_14 = sub(M_Transport, "TS_14", u"Справка"_qs);
-    TS_15 = item(TS_14, "TS_15", u"Инструкция к программе"_qs, &TfmMain::TS_15Click);
-    TS_16 = item(TS_14, "TS_16", u"О программе"_qs, &TfmMain::Fuel_25Click);
-    TS_17 = item(M_Transport, "TS_17", u"Выход"_qs, &TfmMain::Fuel_26Click);
-
     M_Admin = bar("M_Admin");
-    Adm_Fuel_0 = sub(M_Admin, "Adm_Fuel_0", u"Kormeda"_qs);
-    Adm_Fuel_1 = item(Adm_Fuel_0, "Adm_Fuel_1", u"Ввод приходов"_qs, &TfmMain::Fuel_1Click);
-    Adm_Fuel_2 = item(Adm_Fuel_0, "Adm_Fuel_2", u"Ввод расходов"_qs, &TfmMain::Fuel_2Click);
-    Adm_Fuel_3 = item(Adm_Fuel_0, "Adm_Fuel_3", u"Корректировка остатков"_qs, &TfmMain::Fuel_3Click);
-    Adm_Fuel_4 = item(Adm_Fuel_0, "Adm_Fuel_4", u"Показания газовых счетчиков"_qs, &TfmMain::Fuel_4Click);
-    Adm_Fuel_5 = item(Adm_Fuel_0, "Adm_Fuel_5", u"Температура"_qs, &TfmMain::Fuel_5Click);
-    Adm_Fuel_6 = sub(Adm_Fuel_0, "Adm_Fuel_6", u"Отчеты"_qs);
-    Adm_Fuel_7 = item(Adm_Fuel_6, "Adm_Fuel_7", u"Оперативная информация"_qs, &TfmMain::Fuel_7Click);
-    Adm_Fuel_8 = item(Adm_Fuel_6, "Adm_Fuel_8", u"Отчет о расходе котельного топлива"_qs, &TfmMain::Fuel_8Click);
-    Adm_Fuel_9 = item(Adm_Fuel_6, "Adm_Fuel_9", u"Отчет о показаниях счетчиков газовых котельных"_qs,
-                      &TfmMain::Fuel_9Click);
-    Adm_Fuel_10 = item(Adm_Fuel_6, "Adm_Fuel_10", u"Акт на списание"_qs, &TfmMain::Fuel_10Click);
-    Adm_Fuel_11 = item(Adm_Fuel_6, "Adm_Fuel_11", u"Форма №4 запасы (срочная)"_qs, &TfmMain::Fuel_11Click);
-    Adm_Fuel_12 = item(Adm_Fuel_6, "Adm_Fuel_12", u"Реестр корректировок"_qs, &TfmMain::Fuel_12Click);
-    Adm_Fuel_13 = sub(Adm_Fuel_0, "Adm_Fuel_13", u"Сервис"_qs);
-    Adm_Fuel_14 = item(Adm_Fuel_13, "Adm_Fuel_14", u"Ввод лимитов"_qs, &TfmMain::Fuel_15Click);
-    Adm_Fuel_15 = item(Adm_Fuel_13, "Adm_Fuel_15", u"Объекты (котельные, склады)"_qs, &TfmMain::Fuel_17Click);
-    Adm_Fuel_19 = item(Adm_Fuel_13, "Adm_Fuel_19", u"Просмотр занесенных данных"_qs, &TfmMain::Fuel_18Click);
-    Adm_Fuel_27 = item(Adm_Fuel_13, "Adm_Fuel_27", u"Организации"_qs, &TfmMain::Fuel_27Click);
-    Adm_Fuel_27->setVisible(false);
-    Adm_Fuel_16 = item(Adm_Fuel_13, "Adm_Fuel_16", u"Виды топлива"_qs, &TfmMain::Fuel_19Click);
-    Adm_Fuel_17 = item(Adm_Fuel_13, "Adm_Fuel_17", u"Мастера"_qs, &TfmMain::Fuel_20Click);
-    Adm_Fuel_28 = item(Adm_Fuel_13, "Adm_Fuel_28", u"Порядок и отображение"_qs, &TfmMain::Fuel_28Click);
-    Adm_Fuel_18 = item(Adm_Fuel_13, "Adm_Fuel_18", u"Отображение таблиц Приход / Расход"_qs,
-                       &TfmMain::Fuel_22Click);
-    Adm_TS_0 = sub(M_Admin, "Adm_TS_0", u"Velunta"_qs);
-    Adm_TS_1 = item(Adm_TS_0, "Adm_TS_1", u"Путевой лист"_qs, &TfmMain::TS_1Click);
-    Adm_TS_1->setVisible(false);
-    Adm_TS_2 = item(Adm_TS_0, "Adm_TS_2", u"Транспорт"_qs, &TfmMain::TS_2Click);
-    Adm_TS_3 = item(Adm_TS_0, "Adm_TS_3", u"Стоимость транспорта"_qs, &TfmMain::TS_3Click);
-    Adm_TS_4 = item(Adm_TS_0, "Adm_TS_4", u"Нормы расхода ГСМ"_qs, &TfmMain::TS_4Click);
-    Adm_TS_5 = sub(Adm_TS_0, "Adm_TS_5", u"Отчеты"_qs);
-    Adm_TS_6 = item(Adm_TS_5, "Adm_TS_6", u"Статистика транспорта"_qs, &TfmMain::TS_6Click);
-    Adm_TS_7 = item(Adm_TS_5, "Adm_TS_7", u"Список транспортных средств"_qs, &TfmMain::TS_7Click);
-    Adm_TS_8 = sub(Adm_TS_0, "Adm_TS_8", u"Сервис"_qs);
-    Adm_TS_9 = item(Adm_TS_8, "Adm_TS_9", u"Марки, модели ТС"_qs, &TfmMain::TS_10Click);
-    Adm_TS_10 = item(Adm_TS_8, "Adm_TS_10", u"Маршруты"_qs, &TfmMain::TS_11Click);
-    Adm_TS_11 = item(Adm_TS_8, "Adm_TS_11", u"Водители"_qs, &TfmMain::TS_12Click);
-    Adm_TS_12 = item(Adm_TS_8, "Adm_TS_12", u"Материально-ответственные лица"_qs, &TfmMain::TS_13Click);
-    Adm_Navigation_0 = sub(M_Admin, "Adm_Navigation_0", u"Завоз"_qs);
-    Adm_Navigation_0->menuAction()->setVisible(false);
-    Adm_Fuel_29 = item(M_Admin, "Adm_Fuel_29", u"Отчет о работе программ"_qs, &TfmMain::Fuel_29Click);
-    Adm_1 = item(M_Admin, "Adm_1", u"Информация по загрузке"_qs, &TfmMain::Fuel_13Click);
-    Adm_2 = item(M_Admin, "Adm_2", u"Настройки программы"_qs, &TfmMain::Fuel_21Click);
-    Adm_3 = sub(M_Admin, "Adm_3", u"Справка"_qs);
-    Adm_4 = item(Adm_3, "Adm_4", u"Инструкция к программе"_qs, &TfmMain::Fuel_24Click);
-    Adm_4->setVisible(false);
-    Adm_5 = item(Adm_3, "Adm_5", u"О программе"_qs, &TfmMain::Fuel_25Click);
-    Adm_6 = item(M_Admin, "Adm_6", u"Выход"_qs, &TfmMain::Fuel_26Click);
-
     M_Navigation = bar("M_Navigation");
 
-    // The check marks are set here, by Fuel_22Click, and by nothing else.
-    for (QAction* a : {Fuel_22, Adm_Fuel_18})
-        a->setCheckable(true);
+    // The table lists each parent before its items.
+    std::map<QString, QWidget*> parents{{u"M_Fuel"_qs, M_Fuel}, {u"M_Transport"_qs, M_Transport}, {u"M_Admin"_qs, M_Admin}};
+    for (const vesk::mainwindow::MenuItem& line : vesk::mainwindow::menuItems()) {
+        const QString name = QString::fromLatin1(line.name);
+        QWidget* parent = parents.at(QString::fromLatin1(line.parent));
+        auto* onBar = qobject_cast<QMenuBar*>(parent);
+        auto* menu = qobject_cast<QMenu*>(parent);
+        QAction* action = nullptr;
+        if (line.kind == vesk::mainwindow::ItemKind::Submenu) {
+            QMenu* m = onBar ? onBar->addMenu(line.caption) : menu->addMenu(line.caption);
+            m->setObjectName(name);
+            this->*std::get<QMenu * TfmMain::*>(line.member) = m;
+            parents[name] = m;
+            action = m->menuAction();
+        } else {
+            action = line.kind == vesk::mainwindow::ItemKind::Separator ? menu->addSeparator()
+                     : onBar                                            ? onBar->addAction(line.caption)
+                                                                        : menu->addAction(line.caption);
+            this->*std::get<QAction * TfmMain::*>(line.member) = action;
+            if (line.command)
+                connect(action, &QAction::triggered, this, runCommand(line.command));
+        }
+        action->setObjectName(name);
+        if (line.hidden)
+            action->setVisible(false);
+        // The check marks are set at creation and by Fuel_22Click, and by nothing else.
+        action->setCheckable(line.checkable);
+    }
 
     // The window shows one bar at a time; the others stay alive for a later switch.
     menuHolder_ = new QWidget(this);
@@ -429,20 +339,13 @@ void TfmMain::FormShow()
     const int punkt = OperatorContext.PunktCode;
 
     vesk::StoredProc& branches = SQL->SpOrg;
-    branches.close();
-    branches.refreshParameters();
-    branches.paramByName(u"@org") = punkt;
-    branches.open();
+    vesk::forms::reopen(branches, {{u"@org", punkt}});
     locate(branches, u"code", punkt);
     setWindowTitle(u"Vesk. Версия от "_qs + OperatorContext.BuildDate + u" ("_qs + currentText(branches, u"full_name")
                    + u")"_qs);
     branches.close();
 
-    vesk::StoredProc& list = SQL->spOrg_main;
-    list.close();
-    list.refreshParameters();
-    list.paramByName(u"@org") = punkt;
-    list.open();
+    vesk::forms::reopen(SQL->spOrg_main, {{u"@org", punkt}});
     Org->setKeyValue(punkt);
 
     {
@@ -459,34 +362,20 @@ void TfmMain::FormShow()
 
     applyRole();
 
+    // The detail lists start empty (object 0) until the overview's first
+    // row links them.
+    const QString start = periodStartText();
+    const QString end = periodEndText();
     if (fuelRole()) {
-        for (vesk::StoredProc* detail : {&SQL->spComing, &SQL->spExpense, &SQL->spCounters}) {
-            detail->close();
-            detail->refreshParameters();
-            detail->paramByName(u"@storage") = 0;
-            if (detail != &SQL->spCounters)
-                detail->paramByName(u"@fuel") = 0;
-            detail->paramByName(u"@data_s") = periodStartText();
-            detail->paramByName(u"@data_po") = periodEndText();
-            detail->open();
-        }
+        using vesk::forms::reopen;
+        reopen(SQL->spComing, {{u"@storage", 0}, {u"@fuel", 0}, {u"@data_s", start}, {u"@data_po", end}});
+        reopen(SQL->spExpense, {{u"@storage", 0}, {u"@fuel", 0}, {u"@data_s", start}, {u"@data_po", end}});
+        reopen(SQL->spCounters, {{u"@storage", 0}, {u"@data_s", start}, {u"@data_po", end}});
     }
     if (transportRole()) {
-        vesk::StoredProc& waybills = SQL->spTRoute;
-        waybills.close();
-        waybills.refreshParameters();
-        waybills.paramByName(u"@code_ts") = 0;
-        waybills.paramByName(u"@data_s") = periodStartText();
-        waybills.paramByName(u"@data_po") = periodEndText();
-        waybills.open();
-        vesk::StoredProc& vehicles = SQL->spTConsumption;
-        vehicles.close();
-        vehicles.refreshParameters();
-        vehicles.paramByName(u"@org") = Org->keyValue();
-        vehicles.paramByName(u"@data_s") = periodStartText();
-        vehicles.paramByName(u"@data_po") = periodEndText();
-        vehicles.open();
-        SQL->RefRadioGroup1();
+        vesk::forms::reopen(SQL->spTRoute, {{u"@code_ts", 0}, {u"@data_s", start}, {u"@data_po", end}});
+        vesk::forms::reopen(SQL->spTConsumption, {{u"@org", Org->keyValue()}, {u"@data_s", start}, {u"@data_po", end}});
+        TS_Transport->RefRadioGroup1();
     }
 
     ShowLoading();
@@ -515,7 +404,6 @@ bool TfmMain::pageTabShown(QWidget* page) const
 void TfmMain::applyRole()
 {
     const int role = OperatorContext.RoleCode;
-    const bool branch = OperatorContext.PunktCode != 0;
     // Setting the page in code is not the operator's page change.
     const QSignalBlocker block(PageControl1);
 
@@ -532,46 +420,35 @@ void TfmMain::applyRole()
         PageControl1->setCurrentWidget(TS_Transport);
         setMenu(M_Transport);
     };
-    // The commands a branch workstation or a fuel viewer does not get.
-    auto fuelRestrictions = [this] {
-        Fuel_13->setEnabled(false);
-        Fuel_18->setEnabled(false);
-        Fuel_18->setVisible(false);
-        Fuel_19->setEnabled(false);
-        Fuel_29->setVisible(false);
-    };
-
-    if (role == rlFuel || role == rlAdmin) {
+    if (fuelRole())
         fuelBlock();
-        if (branch)
-            fuelRestrictions();
-    }
-    if (role == rlAdmin || role == rlTransport) {
+    if (transportRole())
         transportBlock();
-        if (branch)
-            TS_8->setEnabled(false);
-    }
-    if (role == rlFuelView) {
-        fuelBlock();
-        fuelRestrictions();
-        SBIsp->setEnabled(false);
-    }
-    if (role == rlTransportView) {
-        transportBlock();
-        TS_8->setEnabled(false);
-    }
     if (role == rlAdmin) {
         setPageTabs(true, true, false);
         PageControl1->setCurrentWidget(TS_Fuel);
         setMenu(M_Admin);
         P_Transport->hide();
     }
+
+    // The commands the role and the workstation do not get: the rules of the
+    // menu table and of the tool buttons' table.
+    const vesk::forms::RoleConditions holding = vesk::forms::conditionsFor(role, OperatorContext.PunktCode);
+    for (const vesk::mainwindow::MenuItem& line : vesk::mainwindow::menuItems()) {
+        QAction* action = line.kind == vesk::mainwindow::ItemKind::Submenu
+                              ? (this->*std::get<QMenu * TfmMain::*>(line.member))->menuAction()
+                              : this->*std::get<QAction * TfmMain::*>(line.member);
+        vesk::mainwindow::applyRule(action, line.rule, holding);
+    }
+    for (const vesk::mainwindow::ToolButton& t : vesk::mainwindow::toolButtons())
+        vesk::mainwindow::applyRule(this->*t.member, t.rule, holding);
     applyRoleToOtherForms();
 }
 
 bool TfmMain::settingsButtonEnabled(int role, int punkt, int user)
 {
-    return user == 0 || ((role == rlFuel || role == rlAdmin) && punkt != 0);
+    // Operator 0, or a fuel operator or the administrator on a branch workstation.
+    return user == 0 || vesk::forms::conditionsFor(role, punkt).testFlag(vesk::forms::RoleCondition::FuelBranch);
 }
 
 // ---- The read-only switches of the other forms ---------------------------------
@@ -592,64 +469,35 @@ void TfmMain::applyRoleToOtherForms()
 
 void TfmMain::setOverviewParameters()
 {
-    vesk::StoredProc& overview = SQL->spConsumption;
-    overview.close();
-    overview.refreshParameters();
-    overview.paramByName(u"@org") = Org->keyValue();
-    overview.paramByName(u"@data_s") = periodStartText();
-    overview.paramByName(u"@data_po") = periodEndText();
-    overview.paramByName(u"@user") = OperatorContext.UserCode;
+    vesk::forms::prepare(SQL->spConsumption, {{u"@org", Org->keyValue()},
+                                              {u"@data_s", periodStartText()},
+                                              {u"@data_po", periodEndText()},
+                                              {u"@user", OperatorContext.UserCode}});
 }
 
 void TfmMain::startBackgroundLoad()
 {
-    waitForBackgroundLoad();
-    loadedRows_ = {};
-    loadError_ = nullptr;
-    // Everything the worker needs is taken here, on the main thread; the
-    // worker runs the query through a session of its own and touches no
-    // control.
+    load_.finish();
+    // Everything the worker needs is taken here, on the main thread.
     std::optional<vesk::StoredProc::FetchRequest> request;
     if (fuelRole()) {
         setOverviewParameters();
         request = SQL->spConsumption.prepareFetch();
     }
-    worker_ = QThread::create([this, request = std::move(request)] {
-        if (!request)
-            return;
-        try {
-            loadedRows_ = vesk::StoredProc::fetch(*request);
-        } catch (...) {
-            loadError_ = std::current_exception();
-        }
+    load_.start(std::move(request), [this](vesk::ResultSet rows, std::exception_ptr failure) {
+        BackgroundWorker1WorkComplete(std::move(rows), failure);
     });
-    worker_->setObjectName(u"BackgroundWorker1"_qs);
-    connect(worker_, &QThread::finished, this, &TfmMain::BackgroundWorker1WorkComplete, Qt::QueuedConnection);
-    worker_->start();
 }
 
-void TfmMain::waitForBackgroundLoad()
-{
-    if (worker_)
-        BackgroundWorker1WorkComplete();
-}
+void TfmMain::waitForBackgroundLoad() { load_.finish(); }
 
-void TfmMain::BackgroundWorker1WorkComplete()
+void TfmMain::BackgroundWorker1WorkComplete(vesk::ResultSet rows, std::exception_ptr failure)
 {
-    if (!worker_)
-        return; // already completed by a wait
-    worker_->wait();
-    worker_->deleteLater();
-    worker_ = nullptr;
-
     HideLoading();
-    if (loadError_) {
-        std::exception_ptr error = std::exchange(loadError_, nullptr);
-        vesk::ui::guarded([&] { std::rethrow_exception(error); });
-    } else if (fuelRole()) {
-        SQL->spConsumption.adopt(std::move(loadedRows_));
-    }
-    loadedRows_ = {};
+    if (failure)
+        vesk::ui::guarded([&] { std::rethrow_exception(failure); });
+    else if (fuelRole())
+        SQL->spConsumption.adopt(std::move(rows));
 
     vesk::ui::guarded([this] {
         SQL->spIspolnitel.open();
@@ -657,7 +505,7 @@ void TfmMain::BackgroundWorker1WorkComplete()
             applySavedSortAndFilter();
             setStatusText(0, u"Кол-во записей: "_qs + QString::number(SQL->spConsumption.recordCount()));
             if (SQL->spConsumption.isOpen())
-                SQL->spConsumptionAfterScroll();
+                TS_Fuel->spConsumptionAfterScroll();
         }
     });
     SQL->spIspolnitel.close();
@@ -698,9 +546,7 @@ QString TfmMain::fuelFilterText(bool branchWorkstation, const QString& fuel1, co
 void TfmMain::checkVersion()
 {
     vesk::StoredProc& version = SQL->spVer;
-    version.close();
-    version.refreshParameters();
-    version.open();
+    vesk::forms::reopen(version, {});
     const QString data = currentText(version, u"data");
     if (data != OperatorContext.BuildDate)
         vesk::ui::messageBox(u"Доступна новая версия программы Vesk от "_qs + data + u" Проверьте Вашу\r\n"_qs
@@ -766,7 +612,7 @@ void TfmMain::OrgClick()
     if (transportRole()) {
         SQL->spTConsumption.paramByName(u"@org") = Org->keyValue();
         SQL->spTConsumption.requery();
-        SQL->RefRadioGroup1();
+        TS_Transport->RefRadioGroup1();
     }
     HideLoading();
 }
@@ -783,16 +629,11 @@ void TfmMain::reloadForPeriod(bool startChanged)
         vesk::StoredProc& overview = SQL->spConsumption;
         const int object = overview.isOpen() ? overview.fieldByName(u"code").asInteger() : 0;
         const int fuel = overview.isOpen() ? overview.fieldByName(u"code_fuel").asInteger() : 0;
-        overview.close();
-        overview.refreshParameters();
-        overview.paramByName(u"@org") = Org->keyValue();
-        overview.paramByName(u"@data_s") = periodStartText();
         if (startChanged && data_po->date() < data_s->date()) {
             const QSignalBlocker block(data_po);
             data_po->setDate(data_s->date());
         }
-        overview.paramByName(u"@data_po") = periodEndText();
-        overview.paramByName(u"@user") = OperatorContext.UserCode;
+        setOverviewParameters();
         overview.open();
         SQL->ScrollConsumption(object, fuel);
         for (vesk::StoredProc* detail : {&SQL->spComing, &SQL->spExpense, &SQL->spCounters}) {
@@ -813,7 +654,7 @@ void TfmMain::reloadForPeriod(bool startChanged)
         }
         SQL->spTConsumption.requery();
         SQL->spTRoute.requery();
-        SQL->RefRadioGroup1();
+        TS_Transport->RefRadioGroup1();
     }
     HideLoading();
 }
@@ -871,18 +712,29 @@ void TfmMain::FormResize()
         return;
     // The grids' client widths are read after the layouts have placed them.
     centralWidget()->layout()->activate();
-    SyzeDbg();
-    P_Coming->setFixedWidth(P_Consumption->width() / 2);
-    Panel->layout()->activate();
-    SyzeDbg_Coming();
-    SyzeDbg_Expense();
-    SyzeDbg_Counters();
-    SyzeDbg_Transport();
-    SyzeDbg_tRoute();
-    Splitter2->setSizes({height() / 2, std::max(0, Splitter2->height() - height() / 2)});
+    TS_Fuel->FormResize();
+    TS_Transport->FormResize(height());
 }
 
-// ---- Commands of the dialogs built alongside ------------------------------------
+// ---- Commands of the window and of the core's dialogs ---------------------------
+
+void TfmMain::registerCommands()
+{
+    // The window's own handlers, run by name from its menus and tool buttons
+    // like every other command. A command outliving the window does nothing.
+    using Handler = void (TfmMain::*)();
+    const std::pair<const char16_t*, Handler> own[] = {
+        {u"Fuel_21Click", &TfmMain::Fuel_21Click}, {u"Fuel_28Click", &TfmMain::Fuel_28Click},
+        {u"Fuel_13Click", &TfmMain::Fuel_13Click}, {u"Fuel_24Click", &TfmMain::Fuel_24Click},
+        {u"TS_15Click", &TfmMain::TS_15Click},     {u"Fuel_25Click", &TfmMain::Fuel_25Click},
+        {u"Fuel_22Click", &TfmMain::Fuel_22Click}, {u"Fuel_26Click", &TfmMain::Fuel_26Click},
+    };
+    for (const auto& [name, handler] : own)
+        vesk::forms::registry().addCommand(QString::fromUtf16(name), [window = QPointer<TfmMain>(this), handler] {
+            if (window)
+                (window->*handler)();
+        });
+}
 
 void TfmMain::Fuel_21Click() { fmSettings->showFromMain(); }
 void TfmMain::Fuel_28Click() { fmOrder->showFromMain(Org->keyValue(), [this] { OrgClick(); }); }
@@ -921,3 +773,14 @@ void TfmMain::TS_10Click() { vesk::forms::registry().run(u"TS_10Click"); } // ma
 void TfmMain::TS_11Click() { vesk::forms::registry().run(u"TS_11Click"); } // routes
 void TfmMain::TS_12Click() { vesk::forms::registry().run(u"TS_12Click"); } // drivers
 void TfmMain::TS_13Click() { vesk::forms::registry().run(u"TS_13Click"); } // materially responsible persons
+void TfmMain::N18Click() { vesk::forms::registry().run(u"N18Click"); } // the consumption chart
+void TfmMain::BComAddClick() { vesk::forms::registry().run(u"BComAddClick"); } // a new delivery or transfer
+void TfmMain::BComEdClick() { vesk::forms::registry().run(u"BComEdClick"); } // the current delivery or transfer
+void TfmMain::BExpAddClick() { vesk::forms::registry().run(u"BExpAddClick"); } // a new consumption entry
+void TfmMain::BExpEdClick() { vesk::forms::registry().run(u"BExpEdClick"); } // the current consumption entry
+void TfmMain::BCountersAddClick() { vesk::forms::registry().run(u"BCountersAddClick"); } // a new gas-meter reading
+void TfmMain::BCountersEdClick() { vesk::forms::registry().run(u"BCountersEdClick"); } // the current gas-meter reading
+void TfmMain::BRouteAddClick() { vesk::forms::registry().run(u"BRouteAddClick"); } // a new waybill of the current vehicle
+void TfmMain::BRouteEditClick() { vesk::forms::registry().run(u"BRouteEditClick"); } // the current waybill
+void TfmMain::BRoutePrintClick() { vesk::forms::registry().run(u"BRoutePrintClick"); } // the current waybill's printed form
+void TfmMain::BRouteDelClick() { vesk::forms::registry().run(u"BRouteDelClick"); } // deleting the current waybill

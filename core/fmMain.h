@@ -8,8 +8,11 @@
 // Closing the window ends the program. The role is applied once, at the first
 // show; nothing switches those controls back during the run.
 
+#include "FuelPage.h"
+#include "TransportPage.h"
 #include "data/StoredProc.h"
 #include "grid/DataGrid.h"
+#include "forms/BackgroundLoad.h"
 #include "forms/MainFrame.h"
 #include "ui/LookupList.h"
 #include "ui/RadioGroup.h"
@@ -35,22 +38,8 @@
 
 class QButtonGroup;
 class QStackedLayout;
-class QThread;
 
-using TRadioGroup = vesk::ui::RadioGroup;
-
-// The fields of an overview row that decide its colour.
-struct OverviewRow {
-    QVariant type;     // fuel type; 3 is natural gas
-    QVariant tip;      // object kind letter: "К" boiler house, "С" warehouse, "П" point of sale
-    QVariant code;     // object; Null on total rows
-    QVariant den;      // days of stock
-    QVariant plan_mes; // monthly limit
-    QVariant data;     // day of the last entry
-    QVariant name;
-};
-
-using FieldWidths = std::vector<std::pair<QString, int>>;
+using FieldWidths = vesk::FieldWidths;
 
 class TfmMain : public QMainWindow, public vesk::forms::MainFrame {
     Q_OBJECT
@@ -87,10 +76,11 @@ public:
 
     // ---- Pages ---------------------------------------------------------------
     QTabWidget* PageControl1;
-    QWidget* TS_Fuel;
-    QWidget* TS_Transport;
-    QWidget* TS_Navigation; // empty; its tab is never shown
+    FuelPage* TS_Fuel;           // FuelPage.h
+    TransportPage* TS_Transport; // TransportPage.h
+    QWidget* TS_Navigation;      // empty; its tab is never shown
 
+    // The pages' controls under their own names (the pages own them).
     // Fuel page: the overview over the splitter, the detail area under it.
     QSplitter* Splitter1;
     QWidget* P_Consumption;
@@ -179,7 +169,7 @@ public:
     // The background load runs until its completion handler has run; this
     // waits for it and runs the completion now (nothing when none runs).
     void waitForBackgroundLoad();
-    bool backgroundLoadRunning() const { return worker_ != nullptr; }
+    bool backgroundLoadRunning() const { return load_.running(); }
 
     QString statusText(int panel) const;
     QLabel* statusPanel(int panel) const { return statusPanels_[panel]; }
@@ -187,22 +177,11 @@ public:
     bool pageTabShown(QWidget* page) const;
 
     // ---- Rules the window applies ------------------------------------------
-    // The background of every cell of an overview row; invalid for rows no
-    // rule touches. periodEnd is the day of the period-end picker.
-    static QColor overviewRowColour(const OverviewRow& row, const QDate& periodEnd);
-    // Column widths from a grid's client width.
-    static FieldWidths overviewWidths(int clientWidth);
-    static FieldWidths comingWidths(int clientWidth);
-    static FieldWidths expenseWidths(int clientWidth);
-    static FieldWidths countersWidths(int clientWidth);
-    static FieldWidths transportWidths(int clientWidth);
-    static FieldWidths tRouteWidths(int clientWidth);
     // The fuel filter of the overview's fuel column from the settings row;
     // empty for no filter.
     static QString fuelFilterText(bool branchWorkstation, const QString& fuel1, const QString& fuel2);
     // Whether the settings dialog may save for this operator and workstation.
     static bool settingsButtonEnabled(int role, int punkt, int user);
-    static QString formulaText();
 
     // ---- Handlers ------------------------------------------------------------
     void FormCreate();
@@ -214,27 +193,15 @@ public:
     void data_poChange();
     void PageControl1Change();
     void Panel2Click();
-    void BackgroundWorker1WorkComplete();
+    void BackgroundWorker1WorkComplete(vesk::ResultSet rows, std::exception_ptr failure);
 
-    void SyzeDbg();
-    void SyzeDbg_Coming();
-    void SyzeDbg_Expense();
-    void SyzeDbg_Counters();
-    void SyzeDbg_Transport();
-    void SyzeDbg_tRoute();
-    void DBGrid1DrawColumnCell(vesk::GridCell& cell);
-    bool DBGrid1Columns11AdvDrawDataCell(QPainter* painter, const vesk::GridCell& cell);
-    void DBGrid1DblClick();
-    void N24Click();
-    void TransportKeyDown();
-    void TransportKeyUp();
-    void TransportMouseMove();
 
     void Fuel_22Click();
     void Fuel_26Click();
 
     // Commands of the dialogs for the settings, the row order, the loading
-    // information, the help and the About box.
+    // information, the help and the About box; with Fuel_22Click and
+    // Fuel_26Click the window registers them by name (registerCommands).
     void Fuel_21Click();
     void Fuel_28Click();
     void Fuel_13Click();
@@ -293,8 +260,9 @@ protected:
 private:
     void createToolBar();
     void createMenus();
-    void createFuelPage();
-    void createTransportPage();
+    void createPages();
+    // Registers the window's own handlers as commands of the form registry.
+    void registerCommands();
     void applyRole();
     // The read-only switches of the other forms and the settings button,
     // set in the same pass as the window's own.
@@ -308,7 +276,6 @@ private:
     void checkVersion();
     void reloadForPeriod(bool startChanged);
     void setStatusText(int panel, const QString& text);
-    static void setWidths(vesk::DataGrid* grid, const FieldWidths& widths);
 
     bool built_ = false; // every control exists
     QWidget* menuHolder_ = nullptr;
@@ -316,9 +283,7 @@ private:
     QLabel* statusPanels_[2] = {nullptr, nullptr};
     bool tablesShown_ = false; // the check mark of "Отображение таблиц Приход / Расход"
     bool shownOnce_ = false;
-    QThread* worker_ = nullptr;
-    vesk::ResultSet loadedRows_;
-    std::exception_ptr loadError_;
+    vesk::forms::BackgroundLoad load_; // the overview's first load (BackgroundWorker1)
 };
 
 extern TfmMain* fmMain;

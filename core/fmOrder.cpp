@@ -3,6 +3,8 @@
 #include "OperatorContext.h"
 #include "SQL1.h"
 #include "data/Variant.h"
+#include "forms/FormHelpers.h"
+#include "forms/RoleSwitches.h"
 #include "ui/Dialogs.h"
 
 TfmOrder* fmOrder = nullptr;
@@ -77,7 +79,7 @@ vesk::StoredProc& TfmOrder::rowWriter() { return SQL->spUp_Sort_row; }
 
 void TfmOrder::applyRole(int roleCode)
 {
-    const bool viewer = roleCode == rlFuelView || roleCode == rlTransportView;
+    const bool viewer = vesk::forms::isViewer(roleCode);
     SBUp->setEnabled(!viewer);
     SBDown->setEnabled(!viewer);
     BRefresh->setEnabled(!viewer);
@@ -90,22 +92,15 @@ void TfmOrder::showFromMain(const QVariant& branchKey, const std::function<void(
 {
     vesk::StoredProc& branches = SQL->SpOrg;
     // Another form may have left the branch list open: it keeps its rows.
-    if (!branches.isOpen()) {
-        branches.refreshParameters();
-        branches.paramByName(u"@org") = OperatorContext.PunktCode;
-        branches.open();
-    }
+    if (!branches.isOpen())
+        vesk::forms::reopen(branches, {{u"@org", OperatorContext.PunktCode}});
     org->setKeyValue(branchKey);
     applyRole(OperatorContext.RoleCode);
     pending_.reset();
-    vesk::StoredProc& list = SQL->spSort;
-    list.close();
-    list.refreshParameters();
-    list.paramByName(u"@org") = orgKey();
-    list.open();
+    vesk::forms::reopen(SQL->spSort, {{u"@org", orgKey()}});
     vesk::ui::showModal(*this);
     pending_.reset();
-    list.close();
+    SQL->spSort.close();
     if (afterClose)
         afterClose();
 }
@@ -151,16 +146,13 @@ void TfmOrder::postPending()
     if (row < 0)
         return;
     const vesk::Variant visible(list.value(row, list.fieldIndex(u"visible")));
-    vesk::StoredProc& writer = rowWriter();
-    writer.refreshParameters();
-    writer.paramByName(u"@org") = orgKey();
-    writer.paramByName(u"@storage") = key.storage;
-    writer.paramByName(u"@fuel") = key.fuel;
-    writer.paramByName(u"@sort") = intOf(list.value(row, list.fieldIndex(u"sort")));
-    writer.paramByName(u"@visible") = !visible.isNull() && visible.toBool() ? 1 : 0;
-    writer.paramByName(u"@user") = OperatorContext.UserCode;
-    writer.execProc();
-    if (writer.returnValue() == rvRefused)
+    const int rv = vesk::forms::execWrite(rowWriter(), {{u"@org", orgKey()},
+                                                        {u"@storage", key.storage},
+                                                        {u"@fuel", key.fuel},
+                                                        {u"@sort", intOf(list.value(row, list.fieldIndex(u"sort")))},
+                                                        {u"@visible", !visible.isNull() && visible.toBool() ? 1 : 0},
+                                                        {u"@user", OperatorContext.UserCode}});
+    if (vesk::forms::refused(rv))
         vesk::ui::showMessage(u"Изменения не сохранены: роль пользователя не позволяет их вносить."_qs, this);
 }
 
@@ -174,26 +166,21 @@ void TfmOrder::editCurrentSort(int sort)
 void TfmOrder::reload()
 {
     postPending();
-    vesk::StoredProc& list = SQL->spSort;
-    list.close();
-    list.refreshParameters();
-    list.paramByName(u"@org") = orgKey();
-    list.open();
+    vesk::forms::reopen(SQL->spSort, {{u"@org", orgKey()}});
 }
 
 void TfmOrder::orgClick() { reload(); }
 
 void TfmOrder::moveOnServer(int sort, const QString& vid)
 {
-    vesk::StoredProc& move = SQL->spUp_Sort;
-    move.refreshParameters();
-    move.paramByName(u"@org") = orgKey();
-    move.paramByName(u"@sort") = sort;
-    move.paramByName(u"@vid") = vid;
-    move.execProc();
+    vesk::forms::execWrite(SQL->spUp_Sort, {{u"@org", orgKey()}, {u"@sort", sort}, {u"@vid", vid}});
 }
 
-void TfmOrder::SBUpClick()
+void TfmOrder::SBUpClick() { moveCurrentRow(-1); }
+
+void TfmOrder::SBDownClick() { moveCurrentRow(+1); }
+
+void TfmOrder::moveCurrentRow(int step)
 {
     vesk::StoredProc& list = SQL->spSort;
     if (OperatorContext.PunktCode == 0 || list.isEmpty())
@@ -201,27 +188,14 @@ void TfmOrder::SBUpClick()
     const int storage = list.fieldByName(u"code_storage").asInteger();
     const int fuel = list.fieldByName(u"code_fuel").asInteger();
     const int sort = list.fieldByName(u"sort").asInteger();
-    if (sort == 0 || sort == 1) {
+    if (step < 0 && (sort == 0 || sort == 1)) {
+        // The first row (or one not yet numbered) becomes the first.
         editCurrentSort(1);
     } else {
-        moveOnServer(sort, u"v"_qs);
-        editCurrentSort(sort - 1);
+        moveOnServer(sort, step < 0 ? u"v"_qs : u"d"_qs);
+        // No lower bound: the last row can be moved down.
+        editCurrentSort(sort + step);
     }
-    reload();
-    SQL->ScrollOrder(storage, fuel);
-}
-
-void TfmOrder::SBDownClick()
-{
-    vesk::StoredProc& list = SQL->spSort;
-    if (OperatorContext.PunktCode == 0 || list.isEmpty())
-        return;
-    const int storage = list.fieldByName(u"code_storage").asInteger();
-    const int fuel = list.fieldByName(u"code_fuel").asInteger();
-    const int sort = list.fieldByName(u"sort").asInteger();
-    moveOnServer(sort, u"d"_qs);
-    // No lower bound: the last row can be moved down.
-    editCurrentSort(sort + 1);
     reload();
     SQL->ScrollOrder(storage, fuel);
 }

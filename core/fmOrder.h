@@ -68,6 +68,10 @@ private:
     // Writes the edited row (its sort and visible) back to the server.
     void postPending();
     void editCurrentSort(int sort);
+    // The up (-1) and down (+1) moves of the current row: the server shifts
+    // its neighbour, the row takes its new number, the list is reloaded and
+    // returns to the row.
+    void moveCurrentRow(int step);
     // Asks the server to move the row numbered `sort` ("v" up, "d" down) or
     // to renumber the list ("u", with 0).
     void moveOnServer(int sort, const QString& vid);

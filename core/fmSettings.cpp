@@ -1,6 +1,7 @@
 #include "fmSettings.h"
 
 #include "SQL1.h"
+#include "forms/FormHelpers.h"
 #include "ui/Dialogs.h"
 #include "ui/EntryControls.h"
 
@@ -206,8 +207,7 @@ void TfmSettings::fillFromSettingsRow()
 void TfmSettings::showFromMain()
 {
     // Every opening reads the row again, so a cancelled dialog leaves no trace.
-    SQL->spIspolnitel.close();
-    SQL->spIspolnitel.open();
+    vesk::forms::reopen(SQL->spIspolnitel, {});
     fillFromSettingsRow();
     BOk->setFocus(); // the first of the tab order, as at every opening
     vesk::ui::showModal(*this);

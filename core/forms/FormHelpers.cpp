@@ -13,11 +13,16 @@ void setParams(StoredProc& procedure, ParamValues params)
 }
 } // namespace
 
-void reopen(StoredProc& list, ParamValues params)
+void prepare(StoredProc& list, ParamValues params)
 {
     list.close();
     list.refreshParameters();
     setParams(list, params);
+}
+
+void reopen(StoredProc& list, ParamValues params)
+{
+    prepare(list, params);
     list.open();
 }
 

@@ -20,6 +20,9 @@ using ParamValues = std::initializer_list<std::pair<QStringView, QVariant>>;
 // The list pattern: close, refresh the parameter list from the server, set
 // the named parameters, open.
 void reopen(StoredProc& list, ParamValues params);
+// The same without the open, for a list that opens later or is fetched in
+// the background (BackgroundLoad.h).
+void prepare(StoredProc& list, ParamValues params);
 
 // The write pattern: refresh the parameter list, set the named parameters,
 // execute; the @RETURN_VALUE (rvRefused, -1, is the server's refusal).

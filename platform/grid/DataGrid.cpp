@@ -282,7 +282,7 @@ void DataGrid::setColumnWidth(int column, int width)
 
 int DataGrid::columnWidth(int column) const { return header_->sectionSize(column); }
 
-void DataGrid::setFieldWidths(std::initializer_list<std::pair<QString, int>> widths)
+void DataGrid::setFieldWidths(const FieldWidths& widths)
 {
     for (int c = 0; c < columnCount(); ++c) {
         for (const auto& [field, width] : widths) {

@@ -23,6 +23,7 @@
 #include <QStringList>
 #include <QWidget>
 #include <memory>
+#include <utility>
 #include <vector>
 
 class QLineEdit;
@@ -30,6 +31,9 @@ class QTableView;
 class QTimer;
 
 namespace vesk {
+
+// Column widths by field name: {{"city", 100}, {"data", 65}}.
+using FieldWidths = std::vector<std::pair<QString, int>>;
 
 class CurrentRowLink;
 class Dataset;
@@ -79,8 +83,9 @@ public:
     void setColumnWidth(int column, int width); // negative widths count as 0
     int columnWidth(int column) const;          // as shown
     // Sets the width of every column whose field name equals a name exactly
-    // (case counts); other columns keep theirs.
-    void setFieldWidths(std::initializer_list<std::pair<QString, int>> widths);
+    // (case counts); other columns keep theirs. A field no column shows is
+    // passed over; negative widths count as 0.
+    void setFieldWidths(const FieldWidths& widths);
     void setColumnVisible(int column, bool visible);
     bool isColumnVisible(int column) const;
 

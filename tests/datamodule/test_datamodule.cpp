@@ -1,5 +1,6 @@
 // The data module: its catalogue, the row return after a reopen and the
-// detail links of the two pages.
+// data of the two pages' detail links (connected here as each page connects
+// them to its master list).
 
 #include "SQL1.h"
 #include "TestCatalogue.h"
@@ -67,8 +68,14 @@ private Q_SLOTS:
         catalogue = std::make_unique<testing::TestCatalogue>();
         sql = std::make_unique<TSQL>();
         sql->conn.setConnectionString(catalogue->connectionString());
-        sql->showCountersPanel = [this](bool front) { panels.push_back(front); };
-        sql->showPrintFormChoice = [this](bool visible) { choice.push_back(visible); };
+        connect(&sql->spConsumption, &Dataset::afterScroll, this, [this] {
+            sql->spConsumptionAfterScroll();
+            panels.push_back(sql->overviewRowOnGas());
+        });
+        connect(&sql->spTConsumption, &Dataset::afterScroll, this, [this] {
+            sql->spTConsumptionAfterScroll();
+            choice.push_back(sql->vehicleHasPrintForms());
+        });
     }
 
     void catalogueHasEveryDatasetWithItsOwnSettings()
@@ -162,9 +169,7 @@ private Q_SLOTS:
     {
         sql->spTConsumption.close();
         sql->spTConsumption.adopt(vehicles({}));
-        choice.clear();
-        sql->RefRadioGroup1();
-        QCOMPARE(choice, std::vector<bool>{false});
+        QCOMPARE(sql->vehicleHasPrintForms(), false);
     }
 };
 

@@ -9,6 +9,7 @@
 #include "AppStart.h"
 #include "fmMain.h"
 #include "format/DateTimeFormat.h"
+#include "forms/FormRegistry.h"
 #include "ui/Application.h"
 #include "ui/Dialogs.h"
 
@@ -436,7 +437,7 @@ private Q_SLOTS:
         QFETCH(QVariant, data);
         QFETCH(QString, name);
         QFETCH(QColor, colour);
-        QCOMPARE(TfmMain::overviewRowColour({type, tip, code, den, plan_mes, data, name}, kToday), colour);
+        QCOMPARE(FuelPage::overviewRowColour({type, tip, code, den, plan_mes, data, name}, kToday), colour);
     }
 
     void columnWidths_data()
@@ -462,12 +463,12 @@ private Q_SLOTS:
         QFETCH(QString, grid);
         QFETCH(int, clientWidth);
         QFETCH(QString, widths);
-        const FieldWidths got = grid == u"DBGrid1"       ? TfmMain::overviewWidths(clientWidth)
-                                : grid == u"DBG_Coming"  ? TfmMain::comingWidths(clientWidth)
-                                : grid == u"DBG_Expense" ? TfmMain::expenseWidths(clientWidth)
-                                : grid == u"DBG_Counters" ? TfmMain::countersWidths(clientWidth)
-                                : grid == u"Transport"   ? TfmMain::transportWidths(clientWidth)
-                                                         : TfmMain::tRouteWidths(clientWidth);
+        const FieldWidths got = grid == u"DBGrid1"       ? FuelPage::overviewWidths(clientWidth)
+                                : grid == u"DBG_Coming"  ? FuelPage::comingWidths(clientWidth)
+                                : grid == u"DBG_Expense" ? FuelPage::expenseWidths(clientWidth)
+                                : grid == u"DBG_Counters" ? FuelPage::countersWidths(clientWidth)
+                                : grid == u"Transport"   ? TransportPage::transportWidths(clientWidth)
+                                                         : TransportPage::tRouteWidths(clientWidth);
         for (const QString& pair : widths.split(u' ')) {
             const QString field = pair.section(u'=', 0, 0);
             const int width = pair.section(u'=', 1).toInt();
@@ -484,10 +485,68 @@ private Q_SLOTS:
         for (int i = 0; i < 3 && g->clientWidth() != 1110; ++i)
             g->resize(g->width() + 1110 - g->clientWidth(), g->height());
         QCOMPARE(g->clientWidth(), 1110);
-        w->SyzeDbg_Transport();
+        w->TS_Transport->SyzeDbg_Transport();
         QCOMPARE(g->columnWidth(g->columnOfField(u"model")), 160);
         QCOMPARE(g->columnWidth(g->columnOfField(u"region")), 40);
         QCOMPARE(g->columnWidth(g->columnOfField(u"spid")), 90);
+    }
+
+    // Each page follows its master list's cursor itself: the details of the
+    // current row, the gas-meter panel for a row on gas, the print-form
+    // choice for a cargo vehicle.
+    void pagesFollowTheirMasterRow()
+    {
+        TfmMain* w = open(rlAdmin, 0, 1);
+        auto allOf = [](vesk::Dataset& d, QStringView field, int value) {
+            for (int r = 0; r < d.recordCount(); ++r)
+                if (d.value(r, d.fieldIndex(field)).toInt() != value)
+                    return false;
+            return true;
+        };
+        SQL->ScrollConsumption(3, 4); // the boiler house on natural gas
+        QVERIFY(w->TS_Fuel->countersInFront());
+        QVERIFY(SQL->spCounters.recordCount() > 0);
+        QVERIFY(allOf(SQL->spCounters, u"code_storage", 3));
+        SQL->ScrollConsumption(1, 1);
+        QVERIFY(!w->TS_Fuel->countersInFront());
+        QVERIFY(SQL->spExpense.recordCount() > 0);
+        QVERIFY(allOf(SQL->spExpense, u"code_storage", 1));
+
+        w->PageControl1->setCurrentWidget(w->TS_Transport);
+        vesk::Dataset& vehicles = SQL->spTConsumption;
+        int cargo = -1;
+        int other = -1;
+        for (int r = 0; r < vehicles.recordCount(); ++r) {
+            const int kind = vehicles.value(r, vehicles.fieldIndex(u"code_vid_ts")).toInt();
+            (kind >= 2 && kind <= 5 ? cargo : other) = r;
+        }
+        QVERIFY(cargo >= 0 && other >= 0);
+        for (const auto& [row, choice] : {std::pair{cargo, true}, std::pair{other, false}, std::pair{cargo, true}}) {
+            vehicles.setCurrentRow(row);
+            QCOMPARE(w->RadioGroup1->isVisible(), choice);
+            QVERIFY(allOf(SQL->spTRoute, u"code_ts", vehicles.value(row, vehicles.fieldIndex(u"code")).toInt()));
+        }
+    }
+
+    // The menus, the tool buttons and the page buttons run their commands by
+    // name, so a subsystem's registration reaches every place that opens its form.
+    void itemsAndButtonsRunTheirCommands()
+    {
+        TfmMain* w = open(rlAdmin, 1, 1);
+        QStringList ran;
+        for (const QString& name : {u"Fuel_1Click"_qs, u"TS_11Click"_qs, u"BComAddClick"_qs, u"BRouteEditClick"_qs})
+            vesk::forms::registry().addCommand(name, [&ran, name] { ran << name; });
+        w->Fuel_1->trigger();
+        w->Adm_Fuel_1->trigger();
+        w->SBComing->click();
+        w->TS_11->trigger();
+        w->Adm_TS_10->trigger();
+        w->SBMarshrut->click();
+        w->BComAdd->click();
+        w->BRouteEdit->click();
+        QCOMPARE(ran, (QStringList{u"Fuel_1Click"_qs, u"Fuel_1Click"_qs, u"Fuel_1Click"_qs, u"TS_11Click"_qs,
+                                   u"TS_11Click"_qs, u"TS_11Click"_qs, u"BComAddClick"_qs, u"BRouteEditClick"_qs}));
+        vesk::forms::registry().clear(); // the next window registers the program's commands again
     }
 
     void detailTablesToggleAndLoadingPanel()
@@ -513,9 +572,9 @@ private Q_SLOTS:
     {
         TfmMain* w = open(rlFuel, 1, 6);
         w->DBGrid1->setSelectedColumn(w->GetIndexByName(u"den"_qs));
-        w->DBGrid1DblClick();
+        w->TS_Fuel->DBGrid1DblClick();
         w->DBGrid1->setSelectedColumn(w->GetIndexByName(u"fuel"_qs));
-        w->DBGrid1DblClick(); // nothing
+        w->TS_Fuel->DBGrid1DblClick(); // nothing
         QCOMPARE(seam_->messages.size(), size_t(1));
         QCOMPARE(seam_->messages[0].caption, u"Просмотр формул"_qs);
         QCOMPARE(seam_->messages[0].text.split(u"\r\n"_qs).size(), 8);

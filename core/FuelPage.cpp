@@ -2,10 +2,11 @@
 // its row colours and progress bars, and the deliveries, consumption and
 // gas-meter grids of the current overview row under it.
 
-#include "fmMain.h"
+#include "FuelPage.h"
 
 #include "SQL1.h"
 #include "forms/FormRegistry.h"
+#include "forms/MainFrame.h"
 #include "grid/ProgressBar.h"
 #include "ui/Dialogs.h"
 
@@ -66,13 +67,20 @@ QWidget* detailPanel(const char* name, const QString& caption, QLabel*& label, D
     return panel;
 }
 
+// A button, menu item or grid signal that runs a command of the registry.
+auto command(const char16_t* name)
+{
+    return [name] { vesk::forms::registry().run(QStringView(name)); };
+}
+
 } // namespace
 
-void TfmMain::createFuelPage()
+FuelPage::FuelPage(vesk::forms::MainFrame& frame, QWidget* parent) : QWidget(parent), frame_(frame)
 {
-    auto* page = new QVBoxLayout(TS_Fuel);
+    setObjectName(u"TS_Fuel"_qs);
+    auto* page = new QVBoxLayout(this);
     page->setContentsMargins(0, 0, 0, 0);
-    Splitter1 = new QSplitter(Qt::Vertical, TS_Fuel);
+    Splitter1 = new QSplitter(Qt::Vertical, this);
     Splitter1->setObjectName(u"Splitter1"_qs);
     Splitter1->setChildrenCollapsible(false);
     page->addWidget(Splitter1);
@@ -111,15 +119,15 @@ void TfmMain::createFuelPage()
     DBGrid1->setColumnPainter(11, [this](QPainter* p, const vesk::GridCell& cell) {
         return DBGrid1Columns11AdvDrawDataCell(p, cell);
     });
-    connect(DBGrid1, &DataGrid::doubleClicked, this, &TfmMain::DBGrid1DblClick);
+    connect(DBGrid1, &DataGrid::doubleClicked, this, &FuelPage::DBGrid1DblClick);
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName(u"PopupMenu1"_qs);
     N18 = PopupMenu1->addAction(u"Просмотр расхода"_qs);
     N18->setObjectName(u"N18"_qs);
     N24 = PopupMenu1->addAction(u"Просмотр формул"_qs);
     N24->setObjectName(u"N24"_qs);
-    connect(N18, &QAction::triggered, this, &TfmMain::N18Click);
-    connect(N24, &QAction::triggered, this, &TfmMain::N24Click);
+    connect(N18, &QAction::triggered, this, command(u"N18Click"));
+    connect(N24, &QAction::triggered, this, &FuelPage::N24Click);
     DBGrid1->setPopupMenu(PopupMenu1);
     overview->addWidget(DBGrid1);
     Splitter1->addWidget(P_Consumption);
@@ -177,21 +185,35 @@ void TfmMain::createFuelPage()
     });
     DBG_Counters->setDataSource(&SQL->source(SQL->spCounters));
 
-    connect(BComAdd, &QPushButton::clicked, this, &TfmMain::BComAddClick);
-    connect(BComEd, &QPushButton::clicked, this, &TfmMain::BComEdClick);
-    connect(BExpAdd, &QPushButton::clicked, this, &TfmMain::BExpAddClick);
-    connect(BExpEd, &QPushButton::clicked, this, &TfmMain::BExpEdClick);
-    connect(BCountersAdd, &QPushButton::clicked, this, &TfmMain::BCountersAddClick);
-    connect(BCountersEd, &QPushButton::clicked, this, &TfmMain::BCountersEdClick);
-    connect(DBG_Coming, &DataGrid::doubleClicked, this, &TfmMain::BComEdClick);
-    connect(DBG_Expense, &DataGrid::doubleClicked, this, &TfmMain::BExpEdClick);
+    // The buttons and double-clicks run the main window's commands of the
+    // cards (the subsystem registers them with its forms).
+    connect(BComAdd, &QPushButton::clicked, this, command(u"BComAddClick"));
+    connect(BComEd, &QPushButton::clicked, this, command(u"BComEdClick"));
+    connect(BExpAdd, &QPushButton::clicked, this, command(u"BExpAddClick"));
+    connect(BExpEd, &QPushButton::clicked, this, command(u"BExpEdClick"));
+    connect(BCountersAdd, &QPushButton::clicked, this, command(u"BCountersAddClick"));
+    connect(BCountersEd, &QPushButton::clicked, this, command(u"BCountersEdClick"));
+    connect(DBG_Coming, &DataGrid::doubleClicked, this, command(u"BComEdClick"));
+    connect(DBG_Expense, &DataGrid::doubleClicked, this, command(u"BExpEdClick"));
     // The gas-meter grid's double-click edits the consumption entry of the same row.
-    connect(DBG_Counters, &DataGrid::doubleClicked, this, &TfmMain::BExpEdClick);
+    connect(DBG_Counters, &DataGrid::doubleClicked, this, command(u"BExpEdClick"));
+
+    connect(&SQL->spConsumption, &vesk::Dataset::afterScroll, this, &FuelPage::spConsumptionAfterScroll);
 }
+
+// ---- The detail link -------------------------------------------------------------
+
+void FuelPage::spConsumptionAfterScroll()
+{
+    SQL->spConsumptionAfterScroll();
+    expenseOrCounters_->setCurrentWidget(SQL->overviewRowOnGas() ? P_Counters : P_Expense);
+}
+
+bool FuelPage::countersInFront() const { return expenseOrCounters_->currentWidget() == P_Counters; }
 
 // ---- Colours -------------------------------------------------------------------
 
-QColor TfmMain::overviewRowColour(const OverviewRow& row, const QDate& periodEnd)
+QColor FuelPage::overviewRowColour(const OverviewRow& row, const QDate& periodEnd)
 {
     QColor background;
     const bool gas = !row.type.isNull() && row.type.toInt() == 3;
@@ -213,17 +235,17 @@ QColor TfmMain::overviewRowColour(const OverviewRow& row, const QDate& periodEnd
     return background;
 }
 
-void TfmMain::DBGrid1DrawColumnCell(vesk::GridCell& cell)
+void FuelPage::DBGrid1DrawColumnCell(vesk::GridCell& cell)
 {
     const QColor c = overviewRowColour({cell.value(u"type"), cell.value(u"tip"), cell.value(u"code"),
                                         cell.value(u"den"), cell.value(u"plan_mes"), cell.value(u"data"),
                                         cell.value(u"name")},
-                                       data_po->date());
+                                       frame_.periodEnd());
     if (c.isValid())
         cell.colors.background = c;
 }
 
-bool TfmMain::DBGrid1Columns11AdvDrawDataCell(QPainter* painter, const vesk::GridCell& cell)
+bool FuelPage::DBGrid1Columns11AdvDrawDataCell(QPainter* painter, const vesk::GridCell& cell)
 {
     const QVariant limit = cell.value(u"plan_mes");
     const QVariant fuel = cell.value(u"code_fuel");
@@ -244,7 +266,7 @@ bool TfmMain::DBGrid1Columns11AdvDrawDataCell(QPainter* painter, const vesk::Gri
 
 // ---- Formula box and double-click ----------------------------------------------
 
-QString TfmMain::formulaText()
+QString FuelPage::formulaText()
 {
     return QStringList{u"Формула расчета Запаса в сутках: "_qs,
                        u"Запас в сутках = Ост. на конец / Последний занесенный расход"_qs,
@@ -257,12 +279,12 @@ QString TfmMain::formulaText()
         .join(u"\r\n"_qs);
 }
 
-void TfmMain::N24Click()
+void FuelPage::N24Click()
 {
     vesk::ui::messageBox(formulaText(), u"Просмотр формул"_qs, vesk::ui::BoxIcon::None, QMessageBox::Ok, this);
 }
 
-void TfmMain::DBGrid1DblClick()
+void FuelPage::DBGrid1DblClick()
 {
     const int column = DBGrid1->selectedColumn();
     const QString field = DBGrid1->selectedField();
@@ -287,15 +309,7 @@ void TfmMain::DBGrid1DblClick()
 
 // ---- Column widths -------------------------------------------------------------
 
-void TfmMain::setWidths(DataGrid* grid, const FieldWidths& widths)
-{
-    for (int c = 0; c < grid->columnCount(); ++c)
-        for (const auto& [field, width] : widths)
-            if (grid->column(c).field == field)
-                grid->setColumnWidth(c, width);
-}
-
-FieldWidths TfmMain::overviewWidths(int clientWidth)
+vesk::FieldWidths FuelPage::overviewWidths(int clientWidth)
 {
     const int w = (clientWidth - 889) / 4;
     return {{u"tip"_qs, 40},      {u"region"_qs, w / 2},  {u"city"_qs, w / 2},     {u"name"_qs, 2 * w},
@@ -304,37 +318,37 @@ FieldWidths TfmMain::overviewWidths(int clientWidth)
             {u"post"_qs, 65},     {u"post_mes"_qs, 65},   {u"den"_qs, 65},         {u"zone"_qs, 65}};
 }
 
-FieldWidths TfmMain::comingWidths(int clientWidth)
+vesk::FieldWidths FuelPage::comingWidths(int clientWidth)
 {
     const int a = (clientWidth - 165) / 5;
     return {{u"city_out"_qs, a}, {u"name_out"_qs, a}, {u"city_in"_qs, a}, {u"name_in"_qs, a},
             {u"fuel"_qs, a},     {u"data"_qs, 65},    {u"value"_qs, 65}};
 }
 
-FieldWidths TfmMain::expenseWidths(int clientWidth)
+vesk::FieldWidths FuelPage::expenseWidths(int clientWidth)
 {
     const int a = (clientWidth - 165) / 3;
     return {{u"city"_qs, a}, {u"name"_qs, a}, {u"fuel"_qs, a}, {u"data"_qs, 65}, {u"value"_qs, 65}};
 }
 
-FieldWidths TfmMain::countersWidths(int clientWidth)
+vesk::FieldWidths FuelPage::countersWidths(int clientWidth)
 {
     const int a = (clientWidth - 302) / 3;
     return {{u"city"_qs, a},  {u"name"_qs, a}, {u"fuel"_qs, a},       {u"data"_qs, 65},
             {u"value"_qs, 70}, {u"t"_qs, 65},  {u"pressure"_qs, 65}};
 }
 
-void TfmMain::SyzeDbg() { setWidths(DBGrid1, overviewWidths(DBGrid1->clientWidth())); }
-void TfmMain::SyzeDbg_Coming() { setWidths(DBG_Coming, comingWidths(DBG_Coming->clientWidth())); }
-void TfmMain::SyzeDbg_Expense() { setWidths(DBG_Expense, expenseWidths(DBG_Expense->clientWidth())); }
-void TfmMain::SyzeDbg_Counters() { setWidths(DBG_Counters, countersWidths(DBG_Counters->clientWidth())); }
+void FuelPage::FormResize()
+{
+    SyzeDbg();
+    P_Coming->setFixedWidth(P_Consumption->width() / 2);
+    Panel->layout()->activate();
+    SyzeDbg_Coming();
+    SyzeDbg_Expense();
+    SyzeDbg_Counters();
+}
 
-// ---- Commands of the subsystems' forms: run through the registry; inert until registered
-
-void TfmMain::N18Click() { vesk::forms::registry().run(u"N18Click"); } // the consumption chart
-void TfmMain::BComAddClick() { vesk::forms::registry().run(u"BComAddClick"); } // a new delivery or transfer
-void TfmMain::BComEdClick() { vesk::forms::registry().run(u"BComEdClick"); } // the current delivery or transfer
-void TfmMain::BExpAddClick() { vesk::forms::registry().run(u"BExpAddClick"); } // a new consumption entry
-void TfmMain::BExpEdClick() { vesk::forms::registry().run(u"BExpEdClick"); } // the current consumption entry
-void TfmMain::BCountersAddClick() { vesk::forms::registry().run(u"BCountersAddClick"); } // a new gas-meter reading
-void TfmMain::BCountersEdClick() { vesk::forms::registry().run(u"BCountersEdClick"); } // the current gas-meter reading
+void FuelPage::SyzeDbg() { DBGrid1->setFieldWidths(overviewWidths(DBGrid1->clientWidth())); }
+void FuelPage::SyzeDbg_Coming() { DBG_Coming->setFieldWidths(comingWidths(DBG_Coming->clientWidth())); }
+void FuelPage::SyzeDbg_Expense() { DBG_Expense->setFieldWidths(expenseWidths(DBG_Expense->clientWidth())); }
+void FuelPage::SyzeDbg_Counters() { DBG_Counters->setFieldWidths(countersWidths(DBG_Counters->clientWidth())); }

@@ -2,22 +2,27 @@
 // used in the period, and under them the waybills of the current vehicle
 // with the waybill commands and the print-form choice.
 
-#include "fmMain.h"
+#include "TransportPage.h"
 
 #include "SQL1.h"
 #include "forms/FormRegistry.h"
 
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <utility>
 
 using vesk::DataGrid;
 using vesk::GridAlign;
 using vesk::GridOption;
 
-void TfmMain::createTransportPage()
+TransportPage::TransportPage(QWidget* parent) : QWidget(parent)
 {
-    auto* page = new QVBoxLayout(TS_Transport);
+    setObjectName(u"TS_Transport"_qs);
+    auto* page = new QVBoxLayout(this);
     page->setContentsMargins(0, 0, 0, 0);
-    Splitter2 = new QSplitter(Qt::Vertical, TS_Transport);
+    Splitter2 = new QSplitter(Qt::Vertical, this);
     Splitter2->setObjectName(u"Splitter2"_qs);
     Splitter2->setHandleWidth(2);
     Splitter2->setChildrenCollapsible(false);
@@ -50,9 +55,9 @@ void TfmMain::createTransportPage()
         {.field = u"spid"_qs, .title = u"Пробег (км)"_qs, .width = 90},
     });
     Transport->setDataSource(&SQL->source(SQL->spTConsumption));
-    connect(Transport, &DataGrid::keyPressed, this, &TfmMain::TransportKeyDown);
-    connect(Transport, &DataGrid::keyReleased, this, &TfmMain::TransportKeyUp);
-    connect(Transport, &DataGrid::mouseMoved, this, &TfmMain::TransportMouseMove);
+    connect(Transport, &DataGrid::keyPressed, this, &TransportPage::TransportKeyDown);
+    connect(Transport, &DataGrid::keyReleased, this, &TransportPage::TransportKeyUp);
+    connect(Transport, &DataGrid::mouseMoved, this, &TransportPage::TransportMouseMove);
     Splitter2->addWidget(Transport);
 
     Panel3 = new QWidget;
@@ -80,10 +85,11 @@ void TfmMain::createTransportPage()
     RadioGroup1 = new TRadioGroup({u"Форма 4-С"_qs, u"Форма 4-П"_qs}, 2, Panel4);
     RadioGroup1->setObjectName(u"RadioGroup1"_qs);
     RadioGroup1->setGeometry(412, 0, 220, 32);
-    connect(BRouteAdd, &QPushButton::clicked, this, &TfmMain::BRouteAddClick);
-    connect(BRouteEdit, &QPushButton::clicked, this, &TfmMain::BRouteEditClick);
-    connect(BRoutePrint, &QPushButton::clicked, this, &TfmMain::BRoutePrintClick);
-    connect(BRouteDel, &QPushButton::clicked, this, &TfmMain::BRouteDelClick);
+    // The waybill buttons run the main window's commands of the waybill
+    // forms (the waybills subsystem registers them).
+    for (auto [b, name] : {std::pair{BRouteAdd, u"BRouteAddClick"}, std::pair{BRouteEdit, u"BRouteEditClick"},
+                           std::pair{BRoutePrint, u"BRoutePrintClick"}, std::pair{BRouteDel, u"BRouteDelClick"}})
+        connect(b, &QPushButton::clicked, this, [name] { vesk::forms::registry().run(QStringView(name)); });
     lower->addWidget(Panel4);
 
     tRoute = new DataGrid(Panel3);
@@ -108,15 +114,25 @@ void TfmMain::createTransportPage()
     tRoute->setDataSource(&SQL->source(SQL->spTRoute));
     lower->addWidget(tRoute, 1);
     Splitter2->addWidget(Panel3);
+
+    connect(&SQL->spTConsumption, &vesk::Dataset::afterScroll, this, &TransportPage::spTConsumptionAfterScroll);
 }
+
+void TransportPage::spTConsumptionAfterScroll()
+{
+    SQL->spTConsumptionAfterScroll();
+    RefRadioGroup1();
+}
+
+void TransportPage::RefRadioGroup1() { RadioGroup1->setVisible(SQL->vehicleHasPrintForms()); }
 
 // The choice follows the current vehicle also while the operator only moves
 // the keys or the mouse over the grid.
-void TfmMain::TransportKeyDown() { SQL->RefRadioGroup1(); }
-void TfmMain::TransportKeyUp() { SQL->RefRadioGroup1(); }
-void TfmMain::TransportMouseMove() { SQL->RefRadioGroup1(); }
+void TransportPage::TransportKeyDown() { RefRadioGroup1(); }
+void TransportPage::TransportKeyUp() { RefRadioGroup1(); }
+void TransportPage::TransportMouseMove() { RefRadioGroup1(); }
 
-FieldWidths TfmMain::transportWidths(int clientWidth)
+vesk::FieldWidths TransportPage::transportWidths(int clientWidth)
 {
     const int q = (clientWidth - 790) / 4;
     return {{u"region"_qs, q / 2}, {u"city"_qs, q / 2},    {u"vid_ts"_qs, q},    {u"model"_qs, 2 * q},
@@ -125,7 +141,7 @@ FieldWidths TfmMain::transportWidths(int clientWidth)
             {u"spid"_qs, 90}};
 }
 
-FieldWidths TfmMain::tRouteWidths(int clientWidth)
+vesk::FieldWidths TransportPage::tRouteWidths(int clientWidth)
 {
     const int a = (clientWidth - 1150) / 2;
     return {{u"model"_qs, a},       {u"zadanie"_qs, a},    {u"fuel"_qs, 100},      {u"data"_qs, 100},
@@ -134,12 +150,12 @@ FieldWidths TfmMain::tRouteWidths(int clientWidth)
             {u"ost_posle2"_qs, 100}};
 }
 
-void TfmMain::SyzeDbg_Transport() { setWidths(Transport, transportWidths(Transport->clientWidth())); }
-void TfmMain::SyzeDbg_tRoute() { setWidths(tRoute, tRouteWidths(tRoute->clientWidth())); }
+void TransportPage::FormResize(int windowHeight)
+{
+    SyzeDbg_Transport();
+    SyzeDbg_tRoute();
+    Splitter2->setSizes({windowHeight / 2, std::max(0, Splitter2->height() - windowHeight / 2)});
+}
 
-// ---- Waybill commands: run through the registry; inert until registered
-
-void TfmMain::BRouteAddClick() { vesk::forms::registry().run(u"BRouteAddClick"); } // a new waybill of the current vehicle
-void TfmMain::BRouteEditClick() { vesk::forms::registry().run(u"BRouteEditClick"); } // the current waybill
-void TfmMain::BRoutePrintClick() { vesk::forms::registry().run(u"BRoutePrintClick"); } // the current waybill's printed form
-void TfmMain::BRouteDelClick() { vesk::forms::registry().run(u"BRouteDelClick"); } // deleting the current waybill
+void TransportPage::SyzeDbg_Transport() { Transport->setFieldWidths(transportWidths(Transport->clientWidth())); }
+void TransportPage::SyzeDbg_tRoute() { tRoute->setFieldWidths(tRouteWidths(tRoute->clientWidth())); }
