@@ -1,7 +1,10 @@
 // Procedures of the transport register: the vehicle list of the transport
-// page with the fuel and distance of the period's waybills.
+// page with the fuel and distance of the period's waybills; the register's
+// own families (lookups, responsible persons, models, drivers, vehicles)
+// are in their files beside this one.
 
 #include "server/Procedure.h"
+#include "server/transport/RegisterWrites.h"
 
 namespace vesk::server {
 
@@ -47,6 +50,11 @@ QDateTime dayStart(const QDateTime& v) { return QDateTime(v.date(), QTime(0, 0))
 
 void registerTransportProcedures(ProcedureTable& t)
 {
+    registerTransportLookupProcedures(t);
+    registerMatLicaProcedures(t);
+    registerModelProcedures(t);
+    registerDriverProcedures(t);
+    registerVehicleProcedures(t);
     t.add({u"usp_tConsumption"_qs,
            {in("@org", FT::Integer), in("@data_s", FT::Text, 20), in("@data_po", FT::Text, 20)}, Access::Read,
            [](ProcedureContext& c) {
