@@ -3,12 +3,14 @@
 #include "OperatorContext.h"
 #include "SQL1.h"
 #include "forms/MainFrame.h"
+#include "grid/DataGrid.h"
 #include "ui/Dialogs.h"
 #include "ui/FixedForm.h"
 #include "ui/LookupList.h"
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 
 namespace vesk::transport {
 
@@ -43,6 +45,73 @@ QLineEdit* countBox(QWidget* parent, int x, int y)
     count->setGeometry(x + 58, y, 60, 23);
     label->setBuddy(count);
     return count;
+}
+
+void setRegisterGrid(DataGrid* grid, bool searchAndFilter)
+{
+    GridOptions options = DataGrid::defaultOptions | GridOption::RowSelect | GridOption::AlwaysShowSelection
+                          | GridOption::TitleSort | GridOption::MoveColumns;
+    if (searchAndFilter)
+        options |= GridOption::SearchPanel | GridOption::FilterRow;
+    grid->setOptions(options);
+    QFont titles = grid->font();
+    titles.setBold(true);
+    grid->setTitleFont(titles);
+    grid->setTitleColor(QColor(0x80, 0, 0));
+}
+
+QVariant firstKey(const Dataset& list)
+{
+    return list.isOpen() && !list.isEmpty() ? list.value(0, list.fieldIndex(u"code")) : QVariant();
+}
+
+ListButtons listButtons(QWidget* parent, int y, int width)
+{
+    auto button = [parent, y](const char* name, const QString& caption, int x, int w) {
+        auto* b = new QPushButton(caption, parent);
+        b->setObjectName(QString::fromLatin1(name));
+        b->setGeometry(x, y, w, 29);
+        b->setAutoDefault(false);
+        return b;
+    };
+    ListButtons l{};
+    l.add = button("BitBtn1", u"Добавить"_qs, 8, 100);
+    l.edit = button("BitBtn2", u"Редактировать"_qs, 112, 110);
+    l.del = button("BitBtn3", u"Удалить"_qs, 226, 100);
+    l.count = countBox(parent, 340, y + 3);
+    l.exit = button("BExit", u"Выход"_qs, width - 108, 100);
+    QFont big = l.exit->font();
+    big.setBold(true);
+    big.setPointSize(big.pointSize() + 2);
+    l.exit->setFont(big);
+    return l;
+}
+
+QLabel* cardLabel(QWidget* parent, const QString& text, int x, int y, int width)
+{
+    auto* label = new QLabel(text, parent);
+    label->setGeometry(x, y + 3, width, 17);
+    return label;
+}
+
+ui::LookupList* cardLookup(QWidget* parent, const char* name, const QString& label, DatasetModel* source,
+                           const QString& listField, int rows, int x, int y, int labelWidth, int width)
+{
+    QLabel* caption = label.isEmpty() ? nullptr : cardLabel(parent, label, x, y, labelWidth);
+    auto* lookup = new ui::LookupList(parent);
+    lookup->setObjectName(QString::fromLatin1(name));
+    lookup->setGeometry(x + labelWidth, y, width, 23);
+    lookup->setDropDownCount(rows);
+    lookup->setListSource(source, u"code"_qs, listField);
+    if (caption)
+        caption->setBuddy(lookup);
+    return lookup;
+}
+
+bool confirmed(const QString& text, QWidget* parent)
+{
+    return ui::messageBox(text, u"Vesk"_qs, ui::BoxIcon::Question, QMessageBox::Yes | QMessageBox::No, parent)
+           == QMessageBox::Yes;
 }
 
 void showCount(QLineEdit* LEhow, const Dataset& list)

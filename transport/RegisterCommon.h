@@ -9,10 +9,13 @@
 
 class QLabel;
 class QLineEdit;
+class QPushButton;
 class QWidget;
 
 namespace vesk {
+class DataGrid;
 class Dataset;
+class DatasetModel;
 class StoredProc;
 namespace ui {
 class LookupList;
@@ -21,6 +24,14 @@ class LookupList;
 
 namespace vesk::transport {
 
+// The reading grid of a register: read-only, whole rows, row indicator,
+// bold maroon titles, resizable and movable columns, title sorting on
+// several columns; `searchAndFilter` adds the search panel and the filter row.
+void setRegisterGrid(DataGrid* grid, bool searchAndFilter);
+
+// The first row's key `code` of a list; Null when the list has no rows.
+QVariant firstKey(const Dataset& list);
+
 // The label "Филиал" (bold) and the branch lookup `org` over dsOrg (key
 // code, list full_name, 30 rows), placed on the parent.
 ui::LookupList* branchLookup(QWidget* parent, int x, int y, int width);
@@ -28,6 +39,27 @@ ui::LookupList* branchLookup(QWidget* parent, int x, int y, int width);
 // The label "Кол-во: " (bold) and the read-only count `LEhow`.
 QLineEdit* countBox(QWidget* parent, int x, int y);
 void showCount(QLineEdit* LEhow, const Dataset& list);
+
+// The bottom row of a register: `BitBtn1` "Добавить", `BitBtn2`
+// "Редактировать", `BitBtn3` "Удалить", the count and, on the right, `BExit`
+// "Выход" (bold, larger), placed on the parent at y across its width.
+struct ListButtons {
+    QPushButton* add;
+    QPushButton* edit;
+    QPushButton* del;
+    QLineEdit* count;
+    QPushButton* exit;
+};
+ListButtons listButtons(QWidget* parent, int y, int width);
+
+// A labelled lookup of a card: the label at x, the lookup `name` beside it.
+ui::LookupList* cardLookup(QWidget* parent, const char* name, const QString& label, DatasetModel* source,
+                           const QString& listField, int rows, int x, int y, int labelWidth, int width);
+// A label of a card.
+QLabel* cardLabel(QWidget* parent, const QString& text, int x, int y, int width);
+
+// The confirmation box with Yes and No; true for Yes.
+bool confirmed(const QString& text, QWidget* parent);
 
 // Opens the branches this workstation may see (SpOrg, @org = PunktCode)
 // and sets the lookup to the main window's branch.

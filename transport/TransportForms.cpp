@@ -2,6 +2,8 @@
 
 #include "forms/FormRegistry.h"
 #include "transport/fmMatLica.h"
+#include "transport/fmTModel.h"
+#include "transport/fmTModels.h"
 
 void registerTransportForms(vesk::forms::FormRegistry& registry)
 {
@@ -9,7 +11,11 @@ void registerTransportForms(vesk::forms::FormRegistry& registry)
     using vesk::forms::RoleCondition;
     const QStringList listButtons = {u"BitBtn1"_qs, u"BitBtn2"_qs, u"BitBtn3"_qs};
 
+    const auto modelsOff = RoleCondition::TransportBranch | RoleCondition::TransportViewer;
+    registry.add(form("fmTModels", fmTModels, {{listButtons, modelsOff}}));
+    registry.add(form("fmTModel", fmTModel, {{{u"BOk"_qs}, modelsOff}}));
     registry.add(form("fmMatLica", fmMatLica, {{listButtons, RoleCondition::TransportViewer}}));
 
+    registry.addCommand(u"TS_10Click"_qs, [] { fmTModels->showFromMain(); });
     registry.addCommand(u"TS_13Click"_qs, [] { fmMatLica->showFromMain(); });
 }

@@ -37,8 +37,8 @@ private Q_SLOTS:
         script({[this](QDialog&) {
             QCOMPARE(fmMatLica->windowTitle(), u"Материально-ответственные лица"_qs);
             QCOMPARE(fmMatLica->org->keyValue().toInt(), 1);
-            QCOMPARE(listed(), QStringList{u"Лукин Дмитрий Андреевич"_qs});
-            QCOMPARE(fmMatLica->LEhow->text(), u"1"_qs);
+            QCOMPARE(listed(), (QStringList{u"Лукин Дмитрий Андреевич"_qs, u"Орлова Марина Сергеевна"_qs}));
+            QCOMPARE(fmMatLica->LEhow->text(), u"2"_qs);
             // The list shows the names and highlights the current person.
             QListView* view = fmMatLica->Matlica;
             QCOMPARE(view->model()->index(view->currentIndex().row(), view->modelColumn()).data().toString(),
