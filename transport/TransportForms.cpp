@@ -6,6 +6,8 @@
 #include "transport/fmMatLica.h"
 #include "transport/fmTModel.h"
 #include "transport/fmTModels.h"
+#include "transport/fmTransport.h"
+#include "transport/fmTransports.h"
 
 void registerTransportForms(vesk::forms::FormRegistry& registry)
 {
@@ -19,7 +21,10 @@ void registerTransportForms(vesk::forms::FormRegistry& registry)
     registry.add(form("fmTModels", fmTModels, {{listButtons, modelsOff}}));
     registry.add(form("fmTModel", fmTModel, {{{u"BOk"_qs}, modelsOff}}));
     registry.add(form("fmMatLica", fmMatLica, {{listButtons, RoleCondition::TransportViewer}}));
+    registry.add(form("fmTransports", fmTransports, {{listButtons, RoleCondition::TransportViewer}}));
+    registry.add(form("fmTransport", fmTransport, {{{u"BOk"_qs}, RoleCondition::TransportViewer}}));
 
+    registry.addCommand(u"TS_2Click"_qs, [] { fmTransports->showFromMain(); });
     registry.addCommand(u"TS_10Click"_qs, [] { fmTModels->showFromMain(); });
     registry.addCommand(u"TS_12Click"_qs, [] { fmDrivers->showFromMain(); });
     registry.addCommand(u"TS_13Click"_qs, [] { fmMatLica->showFromMain(); });
