@@ -25,7 +25,7 @@ TfmTransport::TfmTransport(QWidget* parent) : FixedForm(parent, QString(), 544, 
     setObjectName(u"fmTransport"_qs);
     // Two columns of rows 27 pixels apart: label and control on the left,
     // label and control on the right.
-    constexpr int lx = 8, lw = 125, lc = 133, cw = 133, rx = 274, rw = 128, rc = 402, rcw = 134;
+    constexpr int lx = 8, lw = 150, lc = 158, cw = 110, rx = 274, rw = 144, rc = 418, rcw = 118;
     auto rowY = [](int row) { return 8 + row * 27; };
     auto edit = [this](const char* name, const QString& label, int x, int y, int labelWidth, int width,
                        int maxLength) {
@@ -59,8 +59,8 @@ TfmTransport::TfmTransport(QWidget* parent) : FixedForm(parent, QString(), 544, 
     tGod->setObjectName(u"tGod"_qs);
     tGod->setDisplayFormat(u"yyyy"_qs);
     tGod->setCalendarPopup(false);
-    cardLabel(this, u"Работа в качестве тех. ТС"_qs, lx, rowY(2), lw + 10);
-    tRab = box("tRab", u"Нет"_qs, lc + 10, rowY(2), cw - 10);
+    cardLabel(this, u"Работа в качестве тех. ТС"_qs, lx, rowY(2), lw + 6);
+    tRab = box("tRab", u"Нет"_qs, lc + 6, rowY(2), cw - 6);
     tNum = edit("tNum", u"Инвентарный номер"_qs, rx, rowY(2), rw, rcw, 50);
     tFuel_type = cardLookup(this, "tFuel_type", u"Вид топлива"_qs, &SQL->source(SQL->spTFuel_type), u"name"_qs, 10,
                             lx, rowY(3), lw, 190);
@@ -82,14 +82,14 @@ TfmTransport::TfmTransport(QWidget* parent) : FixedForm(parent, QString(), 544, 
     auto document = [&](const char* boxName, const QString& caption, const char* seriesName,
                         const QString& seriesLabel, const char* labelName, const QString& dateLabel,
                         const char* dateName, int row, QLabel*& label, QDateEdit*& date) {
-        QCheckBox* b = box(boxName, caption, lx, rowY(row), 70);
-        QLineEdit* series = edit(seriesName, seriesLabel, lx + 72, rowY(row), 90, 130, 150);
+        QCheckBox* b = box(boxName, caption, lx, rowY(row), 64);
+        QLineEdit* series = edit(seriesName, seriesLabel, lx + 64, rowY(row), 88, 124, 150);
         series->setText(kAbsent);
         series->setEnabled(false);
-        label = cardLabel(this, dateLabel, 302, rowY(row), 132);
+        label = cardLabel(this, dateLabel, 288, rowY(row), 148);
         label->setObjectName(QString::fromLatin1(labelName));
         label->setEnabled(false);
-        date = dateEdit(dateName, 436, rowY(row), 100);
+        date = dateEdit(dateName, 438, rowY(row), 98);
         date->setEnabled(false);
         label->setBuddy(date);
         return std::pair{b, series};

@@ -58,6 +58,10 @@ private Q_SLOTS:
                 },
                 [this](QDialog& d) {
                     QCOMPARE(d.windowTitle(), u"Добавление нового транспорта"_qs);
+                    if (const QString folder = qEnvironmentVariable("VESK_DIALOG_SHOTS"); !folder.isEmpty()) {
+                        d.grab().save(folder + u"/vehicle-card.png"_qs);
+                        fmTransports->grab().save(folder + u"/vehicles.png"_qs);
+                    }
                     QCOMPARE(QApplication::focusWidget(), card().tVid_ts);
                     // The first kind, its first model (by name) and that model's defaults.
                     QCOMPARE(text(card().tVid_ts), u"Легковой автомобиль"_qs);
