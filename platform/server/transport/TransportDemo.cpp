@@ -49,6 +49,9 @@ const Model kModels[] = {
     {7, 6, 10, 10, 1, 1, u"ПАЗ-32053", u"124/91", u"8130", 32.0},
     {8, 7, 11, 11, 2, 4, u"МТЗ-82.1", u"81/60", u"6500", 9.6},
     {9, 8, 13, 13, 0, 0, u"СЗАП-8357", u"0", u"16000", 0.0},
+    {10, 5, 8, 9, 2, 4, u"ГАЗ-2705 изотермический", u"120/88", u"3500", 14.5},
+    {11, 9, 15, 14, 2, 4, u"ЭО-2621 экскаватор", u"60/44", u"6200", 12.0},
+    {12, 9, 16, 15, 2, 4, u"Амкодор-342 погрузчик", u"130/96", u"11000", 14.0},
 };
 
 // One task a vehicle does on each of its working days.
@@ -107,10 +110,18 @@ void loadTransportDemo(Database& db)
     db.run(driver, {8, 3, u"Егоров Алексей Николаевич"_qs, u"1992-04-04 00:00:00"_qs, u"14 16 990011"_qs,
                      u"2023-03-03 00:00:00"_qs, 1, 1, 0, 0});
 
+    const QString driverMore = u"INSERT INTO driver (code, code_org, fio, birth, prava, data, B, C, C1, CE, C1E, Tm) "
+                               "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"_qs;
+    db.run(driverMore, {9, 1, u"Кузьмин Виктор Павлович"_qs, u"1984-02-21 00:00:00"_qs, u"14 10 314159"_qs,
+                         u"2020-06-15 00:00:00"_qs, 1, 1, 0, 0, 0, 1});
+    db.run(driverMore, {10, 2, u"Семёнов Илья Романович"_qs, u"1988-10-13 00:00:00"_qs, u"14 13 271828"_qs,
+                          u"2021-11-30 00:00:00"_qs, 1, 1, 1, 1, 1, 0});
+
     const QString matlico = u"INSERT INTO matlico (code, code_org, name) VALUES (?, ?, ?)"_qs;
     db.run(matlico, {1, 1, u"Лукин Дмитрий Андреевич"_qs});
     db.run(matlico, {2, 2, u"Попова Елена Викторовна"_qs});
     db.run(matlico, {3, 3, u"Захаров Михаил Иванович"_qs});
+    db.run(matlico, {4, 1, u"Орлова Марина Сергеевна"_qs});
 
     const QString route = u"INSERT INTO marshrut (code, code_org, code_cityA, StreetA, code_cityB, StreetB, km) "
                           "VALUES (?, ?, ?, ?, ?, ?, ?)"_qs;
@@ -140,6 +151,11 @@ void loadTransportDemo(Database& db)
          u"Подвоз дизельного топлива на котельную «Степная»", true},
         {9, 3, 4, 6, 2017, 3, 8, u"00003011", u"Т888УХ 14", 980000, false, 64, 167012, {{7, 3, 6, 0.8}}, 5,
          u"Доставка материалов на котельную «Заречье»", true},
+        // Kept in the register, not yet out on waybills: a van, an excavator
+        // and a loader.
+        {10, 2, 3, 10, 2021, 2, 10, u"00002024", u"Н246КР 14", 1650000, false, 0, 0, {}, 0, u"", false},
+        {11, 1, 2, 11, 2013, 4, 9, u"00001256", u"14 ТХ 5678", 2400000, true, 0, 0, {}, 0, u"", false},
+        {12, 1, 1, 12, 2019, 4, 9, u"00001311", u"14 ТХ 9012", 3900000, true, 0, 0, {}, 0, u"", false},
     };
     std::map<int, double> routeKm = {{1, 4.5}, {2, 3.2}, {3, 27.0}, {4, 28.5}, {5, 6.0}, {6, 14.0}, {7, 3.5}};
 
@@ -153,6 +169,13 @@ void loadTransportDemo(Database& db)
              QString::fromUtf16(m.mass), m.norm, v.technical ? 1 : 0,
              u"14 ОК %1"_qs.arg(700000 + v.code * 137), QDateTime(QDate(v.year, 6, 1), QTime(0, 0)), v.cost,
              v.matlico});
+        // The registration certificate of every vehicle; the insurance of
+        // every self-propelled one; the note on the technical vehicles.
+        db.run(u"UPDATE transport SET sor = ?, data_sor = ?, polis = ?, data_polis = ?, prim = ? WHERE code = ?"_qs,
+            {u"14 ХА %1"_qs.arg(310000 + v.code * 211), QDateTime(QDate(v.year, 6, 10), QTime(0, 0)),
+             m.kind == 8 ? u"Отсутствует"_qs : u"ХХХ %1"_qs.arg(4100000 + v.code * 97, 10, 10, QChar(u'0')),
+             m.kind == 8 ? QVariant() : QVariant(QDateTime(QDate(2027, 3, 31), QTime(0, 0))),
+             v.technical ? u"Технологический транспорт котельных"_qs : u"Отсутствует"_qs, v.code});
     }
     db.run(u"INSERT INTO tworth (code_ts, code_type, data, value, txt) VALUES (?, ?, ?, ?, ?)"_qs,
         {2, 3, u"2026-04-15 00:00:00"_qs, 185000.0, u"Установка подогревателя кузова"_qs});

@@ -8,7 +8,12 @@
 #include "server/Procedure.h"
 
 #define VESK_TRANSPORT_FAMILIES(X) \
-    X(TransportPage)
+    X(TransportPage) \
+    X(TransportLookup) \
+    X(MatLica) \
+    X(Model) \
+    X(Driver) \
+    X(Vehicle)
 
 namespace vesk::server::transport {
 #define X(family) void register##family##Procedures(ProcedureTable& table);

@@ -1,0 +1,135 @@
+#pragma once
+// The program as an operator meets the vehicle register: the demo catalogue,
+// every form created, the main window shown for a role on a workstation and
+// the operator signed in; the dialog seam answers every show and box.
+
+#include "AppStart.h"
+#include "OperatorContext.h"
+#include "SQL1.h"
+#include "SignIn.h"
+#include "TestCatalogue.h"
+#include "fmMain.h"
+#include "ui/Dialogs.h"
+
+#include <QLineEdit>
+#include <QTest>
+#include <deque>
+#include <functional>
+#include <memory>
+
+namespace vesk::testing {
+
+class RegisterFixture {
+protected:
+    std::unique_ptr<TestCatalogue> catalogue_;
+    std::unique_ptr<vesk::ui::ScriptedDialogs> seam_;
+
+    // A fresh demo catalogue and the main window for the role; the branch
+    // selector on `branch` (by default the workstation's).
+    void start(int role = rlAdmin, int punkt = 0, int user = 1, int branch = -1)
+    {
+        catalogue_ = std::make_unique<TestCatalogue>();
+        SQL = new TSQL;
+        SQL->conn.setConnectionString(catalogue_->connectionString());
+        seam_ = std::make_unique<vesk::ui::ScriptedDialogs>();
+        OperatorContext = TOperatorContext{};
+        OperatorContext.LoginOk = 1;
+        OperatorContext.RoleCode = role;
+        OperatorContext.PunktCode = punkt;
+        OperatorContext.UserCode = user;
+        OperatorContext.BuildDate = kBuildDate;
+        QVERIFY(signInOnServer(user));
+        createForms();
+        fmMain->resize(1400, 900);
+        fmMain->show();
+        fmMain->waitForBackgroundLoad();
+        if (branch >= 0) {
+            fmMain->Org->setKeyValue(branch);
+            fmMain->OrgClick();
+        }
+        seam_->messages.clear();
+    }
+
+    void stop()
+    {
+        destroyForms();
+        seam_.reset();
+        delete SQL;
+        SQL = nullptr;
+        catalogue_.reset();
+    }
+
+    void exec(const QString& statement)
+    {
+        vesk::Query q(u"probe"_qs);
+        q.setConnection(&SQL->conn);
+        q.setSql(statement);
+        q.execSql();
+    }
+
+    QVariant scalar(const QString& statement)
+    {
+        vesk::Query q(u"probe"_qs);
+        q.setConnection(&SQL->conn);
+        q.setSql(statement);
+        q.open();
+        return q.isEmpty() ? QVariant() : q.value(0, 0);
+    }
+
+    // The shows to come, in order: each dialog shown takes the next handler
+    // (a dialog shown from within a handler takes the one after it).
+    using Show = std::function<void(QDialog&)>;
+    std::deque<Show> shows_;
+    QStringList shownNames_;
+    void script(std::initializer_list<Show> shows)
+    {
+        shows_ = shows;
+        shownNames_.clear();
+        seam_->onShow = [this](QDialog& d) {
+            shownNames_ << d.objectName() + u':' + d.windowTitle();
+            if (shows_.empty()) {
+                QFAIL(qPrintable(u"unexpected dialog "_qs + d.objectName()));
+                return;
+            }
+            Show next = std::move(shows_.front());
+            shows_.pop_front();
+            next(d);
+        };
+    }
+
+    // Answers the one-line input dialog with a text, checking what it offered.
+    static Show typeInput(const QString& text, const QString& offered = QString())
+    {
+        return [text, offered](QDialog& d) {
+            auto* edit = d.findChild<QLineEdit*>(u"Edit"_qs);
+            QVERIFY(edit);
+            if (!offered.isNull())
+                QCOMPARE(edit->text(), offered);
+            edit->setText(text);
+            d.accept();
+        };
+    }
+    static Show cancelInput(const QString& offered)
+    {
+        return [offered](QDialog& d) {
+            auto* edit = d.findChild<QLineEdit*>(u"Edit"_qs);
+            QVERIFY(edit);
+            QCOMPARE(edit->text(), offered);
+            d.reject();
+        };
+    }
+    static Show cancelDialog()
+    {
+        return [](QDialog& d) { d.reject(); };
+    }
+
+    // The texts of every box shown since the last call, and forgets them.
+    QStringList takeMessages()
+    {
+        const QStringList texts = seam_->texts();
+        seam_->messages.clear();
+        return texts;
+    }
+};
+
+} // namespace vesk::testing
