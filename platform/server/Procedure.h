@@ -35,6 +35,12 @@ ParamDecl inOut(const char* name, FieldType type, int size = 0);
 class ProcedureTable {
 public:
     void add(Procedure procedure);
+    // A family's registration table: its procedures, each with its declaration.
+    void add(std::initializer_list<Procedure> family)
+    {
+        for (const Procedure& procedure : family)
+            add(procedure);
+    }
     // Case-insensitive; a trailing group number (";1") is ignored.
     const Procedure* find(QStringView name) const;
     const std::vector<Procedure>& all() const { return procedures_; }

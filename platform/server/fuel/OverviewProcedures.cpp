@@ -1,0 +1,401 @@
+// Procedures of the fuel page: the overview with its stock arithmetic and
+// total rows, and the detail lists of its current row.
+
+#include "server/fuel/FuelFamilies.h"
+
+#include <QDate>
+#include <algorithm>
+#include <cmath>
+#include <map>
+
+namespace vesk::server::fuel {
+
+using FT = FieldType;
+
+namespace {
+
+double round3(double v) { return std::round(v * 1000.0) / 1000.0; }
+
+// The monthly limits of one object and fuel, by (year, month).
+using Limits = std::map<std::pair<int, int>, double>;
+
+double limitOf(const Limits& limits, QDate month)
+{
+    const auto it = limits.find({month.year(), month.month()});
+    return it == limits.end() ? 0.0 : it->second;
+}
+
+// Days the closing stock lasts from the day after the period end, each day
+// burning its month's daily limit; nothing when it lasts beyond a year.
+std::optional<double> coverageDays(double stock, const Limits& limits, QDate periodEnd)
+{
+    if (stock <= 0)
+        return 0.0;
+    double days = 0;
+    QDate day = periodEnd.addDays(1);
+    const QDate horizon = periodEnd.addYears(1);
+    while (day <= horizon) {
+        const QDate monthStart(day.year(), day.month(), 1);
+        const int inMonth = monthStart.daysInMonth();
+        const int left = inMonth - day.day() + 1;
+        const double daily = limitOf(limits, monthStart) / inMonth;
+        if (daily > 0 && stock <= daily * left)
+            return std::round((days + stock / daily) * 10.0) / 10.0;
+        stock -= daily * left;
+        days += left;
+        day = monthStart.addMonths(1);
+    }
+    return std::nullopt;
+}
+
+struct OverviewRow {
+    qint64 code = 0, codeFuel = 0, codeOrg = 0, codeCity = 0, type = 0;
+    QString tip, region, city, name, fuel;
+    std::optional<QDateTime> data;
+    double saldoN = 0, planMes = 0, planDay = 0, nach = 0, perem = 0, post = 0, saldoK = 0, zone = 0;
+    std::optional<double> postMes, den, ost;
+    bool total = false;
+};
+
+// The object rows of the overview: one per visible object and fuel of the
+// branch (or of every branch for 0), in the branch's order.
+const QString kObjectRows = QStringLiteral(R"sql(
+WITH pairs AS (
+    SELECT sf.storage, sf.fuel, sf.sort, s.org, s.city, s.name, s.zone, t.letter
+    FROM storage_fuel sf
+    JOIN storage s ON s.code = sf.storage
+    JOIN storage_type t ON t.code = s.type
+    WHERE sf.visible = 1 AND s.active = 1 AND (:org = 0 OR s.org = :org)
+),
+sums AS (
+    SELECT p.*,
+        (SELECT MAX(e.data) FROM expense e
+          WHERE e.storage = p.storage AND e.fuel = p.fuel AND e.data <= :dpo) AS last_data,
+        (SELECT e.value FROM expense e
+          WHERE e.storage = p.storage AND e.fuel = p.fuel AND e.data <= :dpo
+          ORDER BY e.data DESC LIMIT 1) AS last_value,
+        (SELECT TOTAL(e.value) FROM expense e
+          WHERE e.storage = p.storage AND e.fuel = p.fuel AND e.data < :ds) AS exp_before,
+        (SELECT TOTAL(e.value) FROM expense e
+          WHERE e.storage = p.storage AND e.fuel = p.fuel AND e.data >= :ds AND e.data <= :dpo) AS exp_period,
+        (SELECT TOTAL(c.value) FROM coming c
+          WHERE c.storage_in = p.storage AND c.fuel = p.fuel AND c.data < :ds) AS in_before,
+        (SELECT TOTAL(c.value) FROM coming c LEFT JOIN storage so ON so.code = c.storage_out
+          WHERE c.storage_in = p.storage AND c.fuel = p.fuel AND c.data >= :ds AND c.data <= :dpo
+            AND (c.storage_out IS NULL OR c.storage_out = c.storage_in OR so.type = 2)) AS in_delivered,
+        (SELECT TOTAL(c.value) FROM coming c JOIN storage so ON so.code = c.storage_out
+          WHERE c.storage_in = p.storage AND c.fuel = p.fuel AND c.data >= :ds AND c.data <= :dpo
+            AND c.storage_out <> c.storage_in AND so.type <> 2) AS in_transferred,
+        (SELECT TOTAL(c.value) FROM coming c
+          WHERE c.storage_out = p.storage AND c.fuel = p.fuel AND c.storage_in <> p.storage
+            AND c.data < :ds) AS out_before,
+        (SELECT TOTAL(c.value) FROM coming c
+          WHERE c.storage_out = p.storage AND c.fuel = p.fuel AND c.storage_in <> p.storage
+            AND c.data >= :ds AND c.data <= :dpo) AS out_period,
+        (SELECT TOTAL(CASE r.type WHEN 3 THEN -r.value ELSE r.value END) FROM correction r
+          WHERE r.storage = p.storage AND r.fuel = p.fuel AND r.data < :ds) AS cor_before,
+        (SELECT TOTAL(CASE WHEN r.type = 1 THEN r.value ELSE 0 END) || ' '
+             || TOTAL(CASE WHEN r.type = 2 THEN r.value ELSE 0 END) || ' '
+             || TOTAL(CASE WHEN r.type = 3 THEN r.value ELSE 0 END) || ' '
+             || TOTAL(CASE WHEN r.type = 4 THEN r.value ELSE 0 END)
+           FROM correction r
+          WHERE r.storage = p.storage AND r.fuel = p.fuel AND r.data >= :ds AND r.data <= :dpo) AS cor_period,
+        (SELECT CASE CAST(strftime('%m', :ds) AS INTEGER)
+                    WHEN 1 THEN pl.mes1 WHEN 2 THEN pl.mes2 WHEN 3 THEN pl.mes3 WHEN 4 THEN pl.mes4
+                    WHEN 5 THEN pl.mes5 WHEN 6 THEN pl.mes6 WHEN 7 THEN pl.mes7 WHEN 8 THEN pl.mes8
+                    WHEN 9 THEN pl.mes9 WHEN 10 THEN pl.mes10 WHEN 11 THEN pl.mes11 ELSE pl.mes12 END
+           FROM planned pl JOIN season se ON se.code = pl.season
+          WHERE pl.storage = p.storage AND pl.fuel = p.fuel
+            AND se.data_s <= :ds AND :ds < datetime(se.data_s, '+1 year')) AS plan_mes
+    FROM pairs p
+)
+SELECT x.storage, x.fuel, x.org, x.city, f.fuel_type, x.letter, rg.name, ci.name, x.name, f.name,
+       x.last_data, x.last_value, x.zone,
+       x.in_before - x.out_before - x.exp_before + x.cor_before,
+       x.in_delivered, x.in_transferred - x.out_period, x.exp_period,
+       COALESCE(x.plan_mes, 0), ft.name, x.cor_period
+FROM sums x
+JOIN fuel f ON f.code = x.fuel
+JOIN fuel_type ft ON ft.code = f.fuel_type
+JOIN city ci ON ci.code = x.city
+LEFT JOIN region rg ON rg.code = ci.region
+ORDER BY x.org, x.sort, x.name, x.fuel
+)sql");
+
+// Limits of the months after the period end, for the coverage.
+const QString kComingLimits = QStringLiteral(R"sql(
+SELECT pl.storage, pl.fuel, se.data_s, pl.mes1, pl.mes2, pl.mes3, pl.mes4, pl.mes5, pl.mes6,
+       pl.mes7, pl.mes8, pl.mes9, pl.mes10, pl.mes11, pl.mes12
+FROM planned pl
+JOIN season se ON se.code = pl.season
+JOIN storage s ON s.code = pl.storage
+WHERE (:org = 0 OR s.org = :org)
+  AND se.data_s > datetime(:dpo, '-1 year') AND se.data_s <= datetime(:dpo, '+1 year')
+)sql");
+
+void addTotal(std::vector<OverviewRow>& out, const QString& label, const OverviewRow& sum)
+{
+    OverviewRow t = sum;
+    t.total = true;
+    t.name = label;
+    t.saldoN = round3(t.saldoN);
+    t.planMes = round3(t.planMes);
+    t.planDay = round3(t.planDay);
+    t.nach = round3(t.nach);
+    t.perem = round3(t.perem);
+    t.post = round3(t.post);
+    t.saldoK = round3(t.saldoK);
+    t.zone = round3(t.zone);
+    if (t.planMes != 0)
+        t.postMes = std::round(t.post / t.planMes * 10000.0) / 100.0;
+    out.push_back(std::move(t));
+}
+
+void accumulate(OverviewRow& sum, const OverviewRow& r)
+{
+    sum.saldoN += r.saldoN;
+    sum.planMes += r.planMes;
+    sum.planDay += r.planDay;
+    sum.nach += r.nach;
+    sum.perem += r.perem;
+    sum.post += r.post;
+    sum.saldoK += r.saldoK;
+    sum.zone += r.zone;
+}
+
+ResultSet toResultSet(const std::vector<OverviewRow>& rows)
+{
+    ResultSet rs;
+    const int code = rs.addColumn(u"code"_qs, FT::Integer), codeFuel = rs.addColumn(u"code_fuel"_qs, FT::Integer),
+              codeOrg = rs.addColumn(u"code_org"_qs, FT::Integer), codeCity = rs.addColumn(u"code_city"_qs, FT::Integer),
+              type = rs.addColumn(u"type"_qs, FT::Integer), tip = rs.addColumn(u"tip"_qs, FT::Text),
+              region = rs.addColumn(u"region"_qs, FT::Text), city = rs.addColumn(u"city"_qs, FT::Text),
+              name = rs.addColumn(u"name"_qs, FT::Text), fuel = rs.addColumn(u"fuel"_qs, FT::Text),
+              data = rs.addColumn(u"data"_qs, FT::DateTime), saldoN = rs.addColumn(u"saldo_n"_qs, FT::Float),
+              planMes = rs.addColumn(u"plan_mes"_qs, FT::Float), planDay = rs.addColumn(u"plan_day"_qs, FT::Float),
+              nach = rs.addColumn(u"nach"_qs, FT::Float), perem = rs.addColumn(u"perem"_qs, FT::Float),
+              post = rs.addColumn(u"post"_qs, FT::Float), postMes = rs.addColumn(u"post_mes"_qs, FT::Float),
+              saldoK = rs.addColumn(u"saldo_k"_qs, FT::Float), den = rs.addColumn(u"den"_qs, FT::Float),
+              ost = rs.addColumn(u"ost"_qs, FT::Float), zone = rs.addColumn(u"zone"_qs, FT::Float);
+    rs.reserve(int(rows.size()));
+    for (const OverviewRow& r : rows) {
+        rs.appendRow();
+        const int i = rs.rowCount() - 1;
+        if (!r.total) {
+            rs.setInteger(i, code, r.code);
+            rs.setInteger(i, codeFuel, r.codeFuel);
+            rs.setText(i, tip, r.tip);
+        }
+        rs.setInteger(i, codeOrg, r.codeOrg);
+        if (r.codeCity)
+            rs.setInteger(i, codeCity, r.codeCity);
+        rs.setInteger(i, type, r.type);
+        if (!r.region.isNull())
+            rs.setText(i, region, r.region);
+        if (!r.city.isNull())
+            rs.setText(i, city, r.city);
+        rs.setText(i, name, r.name);
+        rs.setText(i, fuel, r.fuel);
+        if (r.data)
+            rs.setDateTime(i, data, *r.data);
+        rs.setReal(i, saldoN, r.saldoN);
+        rs.setReal(i, planMes, r.planMes);
+        rs.setReal(i, planDay, r.planDay);
+        rs.setReal(i, nach, r.nach);
+        rs.setReal(i, perem, r.perem);
+        rs.setReal(i, post, r.post);
+        if (r.postMes)
+            rs.setReal(i, postMes, *r.postMes);
+        rs.setReal(i, saldoK, r.saldoK);
+        if (r.den)
+            rs.setReal(i, den, *r.den);
+        if (r.ost)
+            rs.setReal(i, ost, *r.ost);
+        rs.setReal(i, zone, r.zone);
+    }
+    return rs;
+}
+
+void usp_consumption(ProcedureContext& c)
+{
+    const qint64 org = c.integer("@org").value_or(0);
+    const QDateTime ds = c.requireDateTime("@data_s");
+    const QDateTime dpo = c.requireDateTime("@data_po");
+
+    std::map<std::pair<qint64, qint64>, Limits> limits;
+    {
+        Statement st = c.sql(kComingLimits);
+        st.bind(":org", org).bind(":dpo", dpo);
+        while (st.step()) {
+            const auto start = fromStoredDateTime(st.text(2));
+            if (!start)
+                continue;
+            Limits& l = limits[{st.integer(0), st.integer(1)}];
+            // mesN of the season starting in July of year Y: July..December of Y, January..June of Y + 1.
+            for (int m = 1; m <= 12; ++m)
+                l[{m >= 7 ? start->date().year() : start->date().year() + 1, m}] = st.real(2 + m);
+        }
+    }
+
+    // Object rows in the branch's order, with what their totals need.
+    struct Object {
+        OverviewRow row;
+        QString fuelTypeName;
+    };
+    std::vector<Object> objects;
+    {
+        Statement st = c.sql(kObjectRows);
+        st.bind(":org", org).bind(":ds", ds).bind(":dpo", dpo);
+        while (st.step()) {
+            Object o;
+            OverviewRow& r = o.row;
+            r.code = st.integer(0);
+            r.codeFuel = st.integer(1);
+            r.codeOrg = st.integer(2);
+            r.codeCity = st.integer(3);
+            r.type = st.integer(4);
+            r.tip = st.text(5);
+            r.region = st.isNull(6) ? QString() : st.text(6);
+            r.city = st.text(7);
+            r.name = st.text(8);
+            r.fuel = st.text(9);
+            if (!st.isNull(10))
+                r.data = fromStoredDateTime(st.text(10));
+            const std::optional<double> lastValue = st.isNull(11) ? std::nullopt : std::optional(st.real(11));
+            r.zone = st.real(12);
+            // Corrections of the period by the component they correct: opening
+            // stock, deliveries, consumption, transfers.
+            const QStringList corrections = st.text(19).split(u' ');
+            auto correction = [&](int i) { return corrections.value(i).toDouble(); };
+            r.saldoN = round3(st.real(13) + correction(0));
+            r.nach = round3(st.real(14) + correction(1));
+            r.perem = round3(st.real(15) + correction(3));
+            r.post = round3(st.real(16) + correction(2));
+            r.planMes = round3(st.real(17));
+            r.planDay = round3(r.planMes / ds.date().daysInMonth());
+            r.saldoK = round3(r.saldoN + r.nach + r.perem - r.post);
+            if (r.planMes != 0)
+                r.postMes = std::round(r.post / r.planMes * 10000.0) / 100.0;
+            if (lastValue && *lastValue > 0)
+                r.den = std::round(r.saldoK / *lastValue * 10.0) / 10.0;
+            const auto lim = limits.find({r.code, r.codeFuel});
+            r.ost = coverageDays(r.saldoK, lim == limits.end() ? Limits() : lim->second, dpo.date());
+            o.fuelTypeName = st.text(18);
+            objects.push_back(std::move(o));
+        }
+    }
+
+    // Each branch: its settlements in the order of their first row, each
+    // settlement's rows followed by its totals per kind of fuel; then the
+    // branch's totals per kind of fuel.
+    std::vector<OverviewRow> out;
+    out.reserve(objects.size() * 3 / 2);
+    for (size_t b = 0; b < objects.size();) {
+        size_t e = b;
+        while (e < objects.size() && objects[e].row.codeOrg == objects[b].row.codeOrg)
+            ++e;
+        std::vector<qint64> cityOrder;
+        for (size_t i = b; i < e; ++i)
+            if (std::find(cityOrder.begin(), cityOrder.end(), objects[i].row.codeCity) == cityOrder.end())
+                cityOrder.push_back(objects[i].row.codeCity);
+        std::map<qint64, OverviewRow> branchTotals; // by kind of fuel
+        for (const qint64 cityCode : cityOrder) {
+            std::map<qint64, OverviewRow> cityTotals;
+            for (size_t i = b; i < e; ++i) {
+                const Object& o = objects[i];
+                if (o.row.codeCity != cityCode)
+                    continue;
+                out.push_back(o.row);
+                for (auto* totals : {&cityTotals, &branchTotals}) {
+                    auto [it, fresh] = totals->try_emplace(o.row.type);
+                    if (fresh) {
+                        OverviewRow& t = it->second;
+                        t.codeOrg = o.row.codeOrg;
+                        t.type = o.row.type;
+                        t.fuel = o.fuelTypeName;
+                        if (totals == &cityTotals) {
+                            t.codeCity = o.row.codeCity;
+                            t.city = o.row.city;
+                            t.region = o.row.region;
+                        }
+                    }
+                    accumulate(it->second, o.row);
+                }
+            }
+            for (const auto& [type, total] : cityTotals)
+                addTotal(out, u"Итого по нас. пункту"_qs, total);
+        }
+        for (const auto& [type, total] : branchTotals)
+            addTotal(out, u"Итого по виду топлива"_qs, total);
+        b = e;
+    }
+    c.addResult(toResultSet(out));
+}
+
+// Deliveries and transfers into or out of an object, of one fuel, in the period.
+void usp_coming(ProcedureContext& c)
+{
+    c.select(u"SELECT c.code, co.name AS city_out, so.name AS name_out, ci.name AS city_in, "
+             "si.name AS name_in, f.name AS fuel, c.data, c.value, "
+             "so.city AS code_city_out, c.storage_out AS code_storage_out, si.city AS code_city_in, "
+             "c.storage_in AS code_storage_in, f.fuel_type AS code_fuel_type, c.fuel AS code_fuel "
+             "FROM coming c "
+             "JOIN storage si ON si.code = c.storage_in JOIN city ci ON ci.code = si.city "
+             "LEFT JOIN storage so ON so.code = c.storage_out LEFT JOIN city co ON co.code = so.city "
+             "JOIN fuel f ON f.code = c.fuel "
+             "WHERE (c.storage_in = ?1 OR c.storage_out = ?1) AND c.fuel = ?2 "
+             "AND c.data >= ?3 AND c.data <= ?4 ORDER BY c.data, c.code"_qs,
+             {c.raw("@storage"), c.raw("@fuel"), c.requireDateTime("@data_s"), c.requireDateTime("@data_po")},
+             {{u"code_city_out"_qs, FT::Integer}, {u"code_storage_out"_qs, FT::Integer},
+              {u"code_city_in"_qs, FT::Integer}, {u"code_storage_in"_qs, FT::Integer},
+              {u"code_fuel_type"_qs, FT::Integer}, {u"code_fuel"_qs, FT::Integer}});
+}
+
+// Consumption entries of an object and fuel in the period.
+void usp_expense(ProcedureContext& c)
+{
+    c.select(u"SELECT e.code, ci.name AS city, s.name, f.name AS fuel, e.data, e.value, "
+             "s.city AS code_city, e.storage AS code_storage, f.fuel_type AS type, e.fuel AS code_fuel "
+             "FROM expense e JOIN storage s ON s.code = e.storage JOIN city ci ON ci.code = s.city "
+             "JOIN fuel f ON f.code = e.fuel "
+             "WHERE e.storage = ? AND e.fuel = ? AND e.data >= ? AND e.data <= ? "
+             "ORDER BY e.data DESC, e.code"_qs,
+             {c.raw("@storage"), c.raw("@fuel"), c.requireDateTime("@data_s"), c.requireDateTime("@data_po")},
+             {{u"code_city"_qs, FT::Integer}, {u"code_storage"_qs, FT::Integer}, {u"type"_qs, FT::Integer},
+              {u"code_fuel"_qs, FT::Integer}});
+}
+
+// Gas-meter readings of an object in the period.
+void usp_counters(ProcedureContext& c)
+{
+    c.select(u"SELECT k.code, ci.name AS city, s.name, f.name AS fuel, k.data, k.value, k.t, "
+             "k.pressure, k.storage AS code_storage, k.fuel AS code_fuel "
+             "FROM counter k JOIN storage s ON s.code = k.storage JOIN city ci ON ci.code = s.city "
+             "JOIN fuel f ON f.code = k.fuel "
+             "WHERE k.storage = ? AND k.data >= ? AND k.data <= ? ORDER BY k.data DESC, k.code"_qs,
+             {c.raw("@storage"), c.requireDateTime("@data_s"), c.requireDateTime("@data_po")},
+             {{u"code_storage"_qs, FT::Integer}, {u"code_fuel"_qs, FT::Integer}});
+}
+
+} // namespace
+
+void registerOverviewProcedures(ProcedureTable& t)
+{
+    t.add({
+        {u"usp_consumption"_qs,
+         {in("@org", FT::Integer), in("@data_s", FT::Text, 20), in("@data_po", FT::Text, 20), in("@user", FT::Integer)},
+         Access::Read, usp_consumption},
+        {u"usp_coming"_qs,
+         {in("@storage", FT::Integer), in("@fuel", FT::Integer), in("@data_s", FT::Text, 20),
+          in("@data_po", FT::Text, 20)},
+         Access::Read, usp_coming},
+        {u"usp_expense"_qs,
+         {in("@storage", FT::Integer), in("@fuel", FT::Integer), in("@data_s", FT::Text, 20),
+          in("@data_po", FT::Text, 20)},
+         Access::Read, usp_expense},
+        {u"usp_counters"_qs, {in("@storage", FT::Integer), in("@data_s", FT::Text, 20), in("@data_po", FT::Text, 20)},
+         Access::Read, usp_counters},
+    });
+}
+
+} // namespace vesk::server::fuel
