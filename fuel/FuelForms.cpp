@@ -1,8 +1,18 @@
 #include "fuel/FuelForms.h"
 
 #include "forms/FormRegistry.h"
+#include "fuel/fmComing1.h"
+
+using vesk::forms::RoleCondition;
 
 void registerFuelForms(vesk::forms::FormRegistry& registry)
 {
-    (void)registry;
+    // The fuel forms in the system's creation order, each with the controls
+    // the role switches off.
+    registry.add(vesk::forms::form("fmComing", fmComing, {{{u"BOk"_qs}, RoleCondition::FuelViewer}}));
+
+    // The main window's commands that open them.
+    registry.addCommand(u"Fuel_1Click"_qs, [] { fmComing->Fuel_1Click(); });
+    registry.addCommand(u"BComAddClick"_qs, [] { fmComing->BComAddClick(); });
+    registry.addCommand(u"BComEdClick"_qs, [] { fmComing->BComEdClick(); });
 }
