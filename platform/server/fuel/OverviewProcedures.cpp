@@ -328,14 +328,15 @@ void usp_coming(ProcedureContext& c)
 void usp_expense(ProcedureContext& c)
 {
     c.select(u"SELECT e.code, ci.name AS city, s.name, f.name AS fuel, e.data, e.value, "
-             "s.city AS code_city, e.storage AS code_storage, f.fuel_type AS type, e.fuel AS code_fuel "
+             "s.city AS code_city, e.storage AS code_storage, f.fuel_type AS type, "
+             "f.fuel_type AS code_fuel_type, e.fuel AS code_fuel "
              "FROM expense e JOIN storage s ON s.code = e.storage JOIN city ci ON ci.code = s.city "
              "JOIN fuel f ON f.code = e.fuel "
              "WHERE e.storage = ? AND e.fuel = ? AND e.data >= ? AND e.data <= ? "
              "ORDER BY e.data DESC, e.code"_qs,
              {c.raw("@storage"), c.raw("@fuel"), c.requireDateTime("@data_s"), c.requireDateTime("@data_po")},
              {{u"code_city"_qs, FT::Integer}, {u"code_storage"_qs, FT::Integer}, {u"type"_qs, FT::Integer},
-              {u"code_fuel"_qs, FT::Integer}});
+              {u"code_fuel_type"_qs, FT::Integer}, {u"code_fuel"_qs, FT::Integer}});
 }
 
 // Gas-meter readings of an object in the period.
