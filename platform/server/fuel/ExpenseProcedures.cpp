@@ -7,6 +7,8 @@
 #include "server/fuel/FuelFamilies.h"
 #include "server/fuel/Stock.h"
 
+#include <map>
+
 namespace vesk::server::fuel {
 
 using FT = FieldType;
@@ -81,8 +83,10 @@ void usp_day(ProcedureContext& c)
 // replaced by one row per visible object and fuel of the branch @org (every
 // branch for 0), numbered in the overview's order, each with the stock
 // available for that day (the stock at the day's end with the day's own
-// entry given back), the day's entry as its value (0 when there is none),
-// and the gas flag. Refused (-1): a day after today, or no operator.
+// entry given back), its value and the gas flag. The value is the one the
+// operator already wrote back when his rows were open for the same branch
+// and day (a re-sort, a reopening after "Отмена"), else the day's entry
+// (0 when there is none). Refused (-1): a day after today, or no operator.
 void usp_open_expense(ProcedureContext& c)
 {
     const qint64 org = c.integer("@org").value_or(0);
@@ -91,6 +95,15 @@ void usp_open_expense(ProcedureContext& c)
     if (!user || day.date() > QDate::currentDate()) {
         c.setReturn(-1);
         return;
+    }
+    // Values already written back for this branch and day stay.
+    std::map<std::pair<qint64, qint64>, double> kept;
+    {
+        Statement st = c.sql(u"SELECT storage, fuel, value FROM vrem_expense WHERE code_operator = ? AND org = ? "
+                             "AND data = ?"_qs);
+        st.bindAll({*user, org, day});
+        while (st.step())
+            kept[{st.integer(0), st.integer(1)}] = st.real(2);
     }
     {
         Statement st = c.sql(u"DELETE FROM vrem_expense WHERE code_operator = ?"_qs);
@@ -106,14 +119,16 @@ void usp_open_expense(ProcedureContext& c)
                              "WHERE sf.visible = 1 AND s.active = 1 AND (:org = 0 OR s.org = :org)) p "
                              "JOIN fuel f ON f.code = p.fuel ORDER BY p.org, p.sort, p.name, p.fuel"_qs);
     rows.bind(":org", org).bind(":ds", day).bind(":dpo", day.addSecs(24 * 3600 - 1));
-    Statement insert = c.sql(u"INSERT INTO vrem_expense (code_operator, indx, org, data, storage, fuel, balance, "
-                             "value, type) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"_qs);
+    const QString insertRow = u"INSERT INTO vrem_expense (code_operator, indx, org, data, storage, fuel, balance, "
+                              "value, type) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"_qs;
     int indx = 0;
     while (rows.step()) {
         const double entry = rows.isNull(3) ? 0.0 : rows.real(3);
         const Stock stock = readStock(rows, 4);
+        const auto typed = kept.find({rows.integer(0), rows.integer(1)});
+        Statement insert = c.sql(insertRow);
         insert.bindAll({*user, ++indx, org, day, rows.integer(0), rows.integer(1), round3(stock.saldoK + entry),
-                        entry, rows.integer(2) == kGas ? 1 : 0});
+                        typed == kept.end() ? entry : typed->second, rows.integer(2) == kGas ? 1 : 0});
         insert.run();
     }
 }
