@@ -1,6 +1,7 @@
 #pragma once
 // Signs an operator in on the server as the login does (usp_check_pass), so
-// the session's writes are those of a signed-in operator.
+// the session's writes are those of a signed-in operator. The demo
+// catalogue's password is "demo".
 
 #include "SQL1.h"
 

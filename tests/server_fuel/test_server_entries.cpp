@@ -1,0 +1,228 @@
+// The fuel entry procedures of the embedded server: the stock they leave
+// after a random sequence of entries, edits and backdated corrections
+// against a computation of the test's own, their refusals, and the staging
+// rows of two operators kept apart.
+
+#include "TestCatalogue.h"
+#include "data/Connection.h"
+#include "data/Query.h"
+#include "data/StoredProc.h"
+#include "format/DateTimeFormat.h"
+#include "format/NumberFormat.h"
+
+#include <QRandomGenerator>
+#include <QTest>
+#include <map>
+
+using namespace vesk;
+
+namespace {
+
+struct Operator {
+    Connection conn;
+    explicit Operator(const QString& connection, int user)
+    {
+        conn.setConnectionString(connection);
+        StoredProc check(u"spCheck_pass"_qs, u"usp_check_pass;1"_qs);
+        check.setConnection(&conn);
+        check.refreshParameters();
+        check.paramByName(u"@kod") = user;
+        check.paramByName(u"@pass") = u"demo"_qs;
+        check.execProc();
+    }
+
+    int write(const QString& procedure, std::initializer_list<std::pair<QString, QVariant>> params)
+    {
+        StoredProc p(procedure, procedure + u";1"_qs);
+        p.setConnection(&conn);
+        p.refreshParameters();
+        for (const auto& [name, value] : params)
+            p.paramByName(name) = value;
+        p.execProc();
+        return p.returnValue();
+    }
+
+    QVariant scalar(const QString& sql)
+    {
+        Query q(u"q"_qs);
+        q.setConnection(&conn);
+        q.setSql(sql);
+        q.open();
+        return q.isEmpty() ? QVariant() : q.value(0, 0);
+    }
+};
+
+QString day(QDate d) { return formatDateTime(u"dd/mm/yyyy", d); }
+QString at(QDate d, int hour) { return formatDateTime(u"dd/mm/yyyy hh:nn:ss", QDateTime(d, QTime(hour, 0))); }
+
+} // namespace
+
+class ServerEntriesTest : public QObject {
+    Q_OBJECT
+    std::unique_ptr<testing::TestCatalogue> catalogue;
+    QDate today = QDate::currentDate();
+
+private Q_SLOTS:
+    void init() { catalogue = std::make_unique<testing::TestCatalogue>(); }
+
+    // Boiler house 1 and the warehouse 4 keep coal 1. The test keeps its own
+    // ledger of every accepted write and compares the closing stock the
+    // server gives (usp_balance_af and the overview) at several period ends.
+    void stockAfterARandomSequenceMatchesTheTestsOwnLedger()
+    {
+        Operator s(catalogue->connectionString(), 6);
+        // The ledger: (object, day) -> signed change of the stock.
+        std::map<std::pair<int, QDate>, double> ledger;
+        auto stockOf = [&](int object, QDate end) {
+            double v = s.scalar(u"SELECT "
+                                " (SELECT TOTAL(value) FROM coming WHERE storage_in = %1 AND fuel = 1 AND data <= '%2')"
+                                "-(SELECT TOTAL(value) FROM coming WHERE storage_out = %1 AND storage_in <> %1 AND fuel = 1 AND data <= '%2')"
+                                "-(SELECT TOTAL(value) FROM expense WHERE storage = %1 AND fuel = 1 AND data <= '%2')"
+                                "+(SELECT TOTAL(CASE type WHEN 3 THEN -value ELSE value END) FROM correction "
+                                "  WHERE storage = %1 AND fuel = 1 AND data <= '%2')"_qs.arg(object)
+                                    .arg(end.toString(u"yyyy-MM-dd 23:59:59"_qs)))
+                           .toDouble();
+            return v;
+        };
+        const double base1 = stockOf(1, today), base4 = stockOf(4, today);
+        double mine1 = 0, mine4 = 0; // what this test's writes changed
+        QRandomGenerator rng(20261221);
+        std::map<QDate, double> expenseOf; // the test's own entries at object 1, by day
+        for (int i = 0; i < 60; ++i) {
+            const QDate d = today.addDays(-int(rng.bounded(90)) - 40); // before every demo entry's day range too
+            const double v = int(rng.bounded(1, 500)) / 10.0;
+            switch (rng.bounded(4)) {
+            case 0: // a delivery from outside into the warehouse
+                QCOMPARE(s.write(u"usp_insert_coming"_qs, {{u"@storage_out"_qs, 0}, {u"@storage_in"_qs, 4},
+                                 {u"@fuel"_qs, 1}, {u"@data"_qs, at(d, 8 + i % 10)}, {u"@value"_qs, floatToStr(v)},
+                                 {u"@vid"_qs, u"i"_qs}, {u"@user"_qs, 6}}), 0);
+                mine4 += v;
+                break;
+            case 1: // from the warehouse to the boiler house
+                QCOMPARE(s.write(u"usp_insert_coming"_qs, {{u"@storage_out"_qs, 4}, {u"@storage_in"_qs, 1},
+                                 {u"@fuel"_qs, 1}, {u"@data"_qs, at(d, 8 + i % 10)}, {u"@value"_qs, floatToStr(v)},
+                                 {u"@vid"_qs, u"i"_qs}, {u"@user"_qs, 6}}), 0);
+                mine4 -= v;
+                mine1 += v;
+                break;
+            case 2: { // consumption at the boiler house: new, or an edit of the day's entry
+                const bool edit = expenseOf.count(d) > 0;
+                QCOMPARE(s.write(u"usp_insert_expense"_qs, {{u"@storage"_qs, 1}, {u"@fuel"_qs, 1},
+                                 {u"@data"_qs, at(d, 15)}, {u"@value"_qs, floatToStr(v)},
+                                 {u"@vid"_qs, edit ? u"u"_qs : u"i"_qs}, {u"@user"_qs, 6}}), 0);
+                mine1 -= v - (edit ? expenseOf[d] : 0.0);
+                expenseOf[d] = v;
+                break;
+            }
+            default: { // a backdated correction of a random component
+                const int type = int(rng.bounded(1, 5));
+                const double signedValue = rng.bounded(2) ? v : -v;
+                QCOMPARE(s.write(u"usp_insert_correction"_qs, {{u"@type"_qs, type}, {u"@storage"_qs, 1},
+                                 {u"@fuel_type"_qs, 1}, {u"@fuel"_qs, 1}, {u"@data"_qs, day(d)},
+                                 {u"@value"_qs, floatToStr(signedValue)}, {u"@txt"_qs, u"проверка"_qs},
+                                 {u"@User"_qs, 6}}), 0);
+                mine1 += type == 3 ? -signedValue : signedValue;
+            }
+            }
+        }
+        // The test's own figures and the server's.
+        QVERIFY(qAbs(stockOf(1, today) - (base1 + mine1)) < 1e-6);
+        QVERIFY(qAbs(stockOf(4, today) - (base4 + mine4)) < 1e-6);
+        StoredProc balance(u"spBalance_af"_qs, u"usp_balance_af;1"_qs);
+        balance.setConnection(&s.conn);
+        for (const QDate end : {today, today.addDays(-45), today.addDays(-100)}) {
+            for (const int object : {1, 4}) {
+                balance.close();
+                balance.refreshParameters();
+                balance.paramByName(u"@data_s") = day(QDate(end.year(), end.month(), 1));
+                balance.paramByName(u"@data_po") = formatDateTime(u"dd/mm/yyyy 23:59:59", end);
+                balance.paramByName(u"@org") = 1;
+                balance.paramByName(u"@storage") = object;
+                balance.paramByName(u"@fuel") = 1;
+                balance.open();
+                const double expected = stockOf(object, end);
+                QVERIFY2(qAbs(balance.fieldByName(u"saldo_k").asFloat() - expected) < 1e-6,
+                         qPrintable(u"object %1 at %2"_qs.arg(object).arg(end.toString())));
+                const double parts = balance.fieldByName(u"saldo_n").asFloat() + balance.fieldByName(u"nach").asFloat()
+                                     + balance.fieldByName(u"perem").asFloat() - balance.fieldByName(u"post").asFloat();
+                QVERIFY(qAbs(parts - expected) < 1e-6);
+            }
+        }
+    }
+
+    void refusalsWriteNothing_data()
+    {
+        QTest::addColumn<QString>("procedure");
+        QTest::addColumn<QVariantList>("values"); // name, value, name, value...
+        const QString past = at(today.addDays(-2), 10);
+        QTest::newRow("coming: negative") << u"usp_insert_coming"_qs << QVariantList{
+            u"@storage_out"_qs, 0, u"@storage_in"_qs, 1, u"@fuel"_qs, 1, u"@data"_qs, past, u"@value"_qs, u"-1"_qs,
+            u"@vid"_qs, u"i"_qs, u"@user"_qs, 6};
+        QTest::newRow("coming: fuel the object does not keep") << u"usp_insert_coming"_qs << QVariantList{
+            u"@storage_out"_qs, 0, u"@storage_in"_qs, 1, u"@fuel"_qs, 3, u"@data"_qs, past, u"@value"_qs, u"1"_qs,
+            u"@vid"_qs, u"i"_qs, u"@user"_qs, 6};
+        QTest::newRow("coming: nothing to change") << u"usp_insert_coming"_qs << QVariantList{
+            u"@storage_out"_qs, 4, u"@storage_in"_qs, 1, u"@fuel"_qs, 1, u"@data"_qs, past, u"@value"_qs, u"1"_qs,
+            u"@vid"_qs, u"u"_qs, u"@user"_qs, 6};
+        QTest::newRow("expense: a second entry of the day") << u"usp_insert_expense"_qs << QVariantList{
+            u"@storage"_qs, 1, u"@fuel"_qs, 1, u"@data"_qs, at(today.addDays(-1), 17), u"@value"_qs, u"1"_qs,
+            u"@vid"_qs, u"i"_qs, u"@user"_qs, 6};
+        QTest::newRow("expense: no entry to change") << u"usp_insert_expense"_qs << QVariantList{
+            u"@storage"_qs, 4, u"@fuel"_qs, 1, u"@data"_qs, past, u"@value"_qs, u"1"_qs, u"@vid"_qs, u"u"_qs,
+            u"@user"_qs, 6};
+        QTest::newRow("correction: unknown type") << u"usp_insert_correction"_qs << QVariantList{
+            u"@type"_qs, 5, u"@storage"_qs, 1, u"@fuel_type"_qs, 1, u"@fuel"_qs, 1, u"@data"_qs, day(today),
+            u"@value"_qs, u"1"_qs, u"@txt"_qs, u"x"_qs, u"@User"_qs, 6};
+        QTest::newRow("correction: no reason") << u"usp_insert_correction"_qs << QVariantList{
+            u"@type"_qs, 1, u"@storage"_qs, 1, u"@fuel_type"_qs, 1, u"@fuel"_qs, 1, u"@data"_qs, day(today),
+            u"@value"_qs, u"1"_qs, u"@txt"_qs, u"  "_qs, u"@User"_qs, 6};
+        QTest::newRow("correction: fuel of another kind") << u"usp_insert_correction"_qs << QVariantList{
+            u"@type"_qs, 1, u"@storage"_qs, 1, u"@fuel_type"_qs, 2, u"@fuel"_qs, 1, u"@data"_qs, day(today),
+            u"@value"_qs, u"1"_qs, u"@txt"_qs, u"x"_qs, u"@User"_qs, 6};
+        QTest::newRow("open: a day after today") << u"usp_open_expense"_qs << QVariantList{
+            u"@org"_qs, 1, u"@data"_qs, day(today.addDays(1)), u"@user"_qs, 6};
+        QTest::newRow("save: no staging rows") << u"usp_save_expense"_qs << QVariantList{
+            u"@data"_qs, day(today.addDays(-1)), u"@user"_qs, 6};
+    }
+
+    void refusalsWriteNothing()
+    {
+        QFETCH(QString, procedure);
+        QFETCH(QVariantList, values);
+        Operator s(catalogue->connectionString(), 6);
+        const QString counts = u"SELECT (SELECT COUNT(*) FROM coming) || ' ' || (SELECT TOTAL(value) FROM coming) || ' ' || "
+                               "(SELECT COUNT(*) FROM expense) || ' ' || (SELECT TOTAL(value) FROM expense) || ' ' || "
+                               "(SELECT COUNT(*) FROM correction) || ' ' || (SELECT COUNT(*) FROM vrem_expense)"_qs;
+        const QString before = s.scalar(counts).toString();
+        StoredProc p(procedure, procedure + u";1"_qs);
+        p.setConnection(&s.conn);
+        p.refreshParameters();
+        for (int i = 0; i + 1 < values.size(); i += 2)
+            p.paramByName(values[i].toString()) = values[i + 1];
+        p.execProc();
+        QCOMPARE(p.returnValue(), -1);
+        QCOMPARE(s.scalar(counts).toString(), before);
+    }
+
+    void eachOperatorHasHisOwnStagingRows()
+    {
+        Operator mine(catalogue->connectionString(), 6);
+        Operator other(catalogue->connectionString(), 2);
+        const QString yesterday = day(today.addDays(-1));
+        const QString older = day(today.addDays(-2));
+        QCOMPARE(other.write(u"usp_open_expense"_qs, {{u"@org"_qs, 1}, {u"@data"_qs, older}, {u"@user"_qs, 2}}), 0);
+        QCOMPARE(mine.write(u"usp_open_expense"_qs, {{u"@org"_qs, 1}, {u"@data"_qs, yesterday}, {u"@user"_qs, 6}}), 0);
+        const int otherRows = other.scalar(u"SELECT COUNT(*) FROM vrem_expense WHERE code_operator = 2"_qs).toInt();
+        QCOMPARE(otherRows, 6);
+        mine.scalar(u"SELECT 1"_qs);
+        QCOMPARE(mine.write(u"usp_save_expense"_qs, {{u"@data"_qs, yesterday}, {u"@user"_qs, 6}}), 0);
+        QCOMPARE(other.scalar(u"SELECT COUNT(*) FROM vrem_expense WHERE code_operator = 2"_qs).toInt(), otherRows);
+        QCOMPARE(other.scalar(u"SELECT COUNT(*) FROM vrem_expense WHERE code_operator = 6"_qs).toInt(), 0);
+        // His rows were opened for another day: saving them for this one is refused.
+        QCOMPARE(other.write(u"usp_save_expense"_qs, {{u"@data"_qs, yesterday}, {u"@user"_qs, 2}}), -1);
+        QCOMPARE(other.write(u"usp_save_expense"_qs, {{u"@data"_qs, older}, {u"@user"_qs, 2}}), 0);
+    }
+};
+
+QTEST_MAIN(ServerEntriesTest)
+#include "test_server_entries.moc"
