@@ -9,7 +9,11 @@
 
 #define VESK_FUEL_FAMILIES(X) \
     X(Overview)               \
-    X(RowOrder)
+    X(RowOrder)               \
+    X(Fuels)                  \
+    X(Masters)                \
+    X(Organizations)          \
+    X(Objects)
 
 namespace vesk::server::fuel {
 #define X(family) void register##family##Procedures(ProcedureTable& table);
