@@ -273,8 +273,7 @@ void TfmMain::DBGrid1DblClick()
         return;
     }
     if (field == u"saldo_n") {
-        // The opening-balance correction of the row's object comes with the
-        // correction card; a total row has no object.
+        vesk::forms::registry().run(u"DBGrid1DblClick_saldo_n"); // the opening-stock correction of the row
         return;
     }
     if (field == u"name") {

@@ -1,6 +1,10 @@
 #include "fuel/FuelForms.h"
 
 #include "forms/FormRegistry.h"
+#include "fuel/fmComing1.h"
+#include "fuel/fmCorrection.h"
+#include "fuel/fmExpense.h"
+#include "fuel/fmExpenses.h"
 #include "fuel/fmFuel.h"
 #include "fuel/fmFuels.h"
 #include "fuel/fmMasters.h"
@@ -13,6 +17,8 @@ using vesk::forms::RoleCondition;
 
 void registerFuelForms(vesk::forms::FormRegistry& registry)
 {
+    // The fuel forms in the system's creation order, each with the controls
+    // the role switches off.
     registry.add(form("fmObjects", fmObjects,
                       {{{u"BitBtn1"_qs, u"BitBtn3"_qs}, RoleCondition::FuelBranch | RoleCondition::FuelViewer},
                        {{u"BitBtn2"_qs}, RoleCondition::FuelViewer}}));
@@ -30,8 +36,21 @@ void registerFuelForms(vesk::forms::FormRegistry& registry)
     registry.add(form("fmFuel", fmFuel, {{{u"BOk"_qs}, RoleCondition::FuelBranch | RoleCondition::FuelViewer}}));
     registry.add(form("fmMasters", fmMasters,
                       {{{u"BitBtn1"_qs, u"BitBtn2"_qs, u"BitBtn3"_qs}, RoleCondition::FuelViewer}}));
+    registry.add(form("fmComing", fmComing, {{{u"BOk"_qs}, RoleCondition::FuelViewer}}));
+    registry.add(form("fmExpense", fmExpense, {{{u"BOk"_qs}, RoleCondition::FuelViewer}}));
+    registry.add(form("fmCorrection", fmCorrection, {{{u"BOk"_qs}, RoleCondition::FuelViewer}}));
+    registry.add(form("fmExpenses", fmExpenses, {{{u"BOk"_qs}, RoleCondition::FuelViewer}}));
     registry.add(form("fmOrganizations", fmOrganizations));
 
+    // The main window's commands that open them.
+    registry.addCommand(u"Fuel_1Click"_qs, [] { fmComing->Fuel_1Click(); });
+    registry.addCommand(u"BComAddClick"_qs, [] { fmComing->BComAddClick(); });
+    registry.addCommand(u"BComEdClick"_qs, [] { fmComing->BComEdClick(); });
+    registry.addCommand(u"Fuel_2Click"_qs, [] { fmExpense->Fuel_2Click(); });
+    registry.addCommand(u"Fuel_3Click"_qs, [] { fmCorrection->Fuel_3Click(); });
+    registry.addCommand(u"DBGrid1DblClick_saldo_n"_qs, [] { fmCorrection->DBGrid1DblClick_saldo_n(); });
+    registry.addCommand(u"BExpAddClick"_qs, [] { fmExpenses->BExpAddClick(); });
+    registry.addCommand(u"BExpEdClick"_qs, [] { fmExpenses->BExpEdClick(); });
     registry.addCommand(u"Fuel_17Click"_qs, [] { fmObjects->showFromMain(); });
     registry.addCommand(u"Fuel_19Click"_qs, [] { fmFuels->showFromMain(); });
     registry.addCommand(u"Fuel_20Click"_qs, [] { fmMasters->showFromMain(); });

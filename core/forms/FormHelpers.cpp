@@ -21,6 +21,28 @@ void reopen(StoredProc& list, ParamValues params)
     list.open();
 }
 
+void rerun(StoredProc& list, ParamValues params)
+{
+    setParams(list, params);
+    list.requery();
+}
+
+QVariant currentValue(const Dataset& list, QStringView field)
+{
+    const int column = list.isOpen() ? list.fieldIndex(field) : -1;
+    if (column < 0 || list.isEmpty())
+        return QVariant();
+    return list.value(list.currentRow(), column);
+}
+
+QVariant firstValue(const Dataset& list, QStringView field)
+{
+    const int column = list.isOpen() ? list.fieldIndex(field) : -1;
+    if (column < 0 || list.isEmpty())
+        return QVariant();
+    return list.value(0, column);
+}
+
 int execWrite(StoredProc& procedure, ParamValues params)
 {
     procedure.refreshParameters();

@@ -9,6 +9,7 @@
 #include <utility>
 
 namespace vesk {
+class Dataset;
 class StoredProc;
 }
 
@@ -20,6 +21,17 @@ using ParamValues = std::initializer_list<std::pair<QStringView, QVariant>>;
 // The list pattern: close, refresh the parameter list from the server, set
 // the named parameters, open.
 void reopen(StoredProc& list, ParamValues params);
+
+// The re-run pattern of a cascade: set only the named parameters (the others
+// keep what the opener gave them) and re-run the open list.
+void rerun(StoredProc& list, ParamValues params);
+
+// The current row's value of a field; Null when the list is closed or
+// empty, or has no such field.
+QVariant currentValue(const Dataset& list, QStringView field);
+// The first row's value of a field ("code": the key a lookup takes when its
+// list was refilled); Null on an empty list.
+QVariant firstValue(const Dataset& list, QStringView field = u"code");
 
 // The write pattern: refresh the parameter list, set the named parameters,
 // execute; the @RETURN_VALUE (rvRefused, -1, is the server's refusal).

@@ -25,6 +25,9 @@ public:
     // The chosen key; a null QVariant when nothing is chosen.
     QVariant keyValue() const { return hasChoice() ? key_ : QVariant(); }
     void setKeyValue(const QVariant& key);
+    // The key last set or chosen, also when the list lacks it and the lookup
+    // shows no choice (a remembered code no longer in the list).
+    QVariant heldKey() const { return key_; }
     bool hasChoice() const { return currentIndex() >= 0; }
 
     int dropDownCount() const { return maxVisibleItems(); }

@@ -124,6 +124,15 @@ void loadFuelDemo(Database& db)
     db.run(move, {4, 2, 2, at(from.addDays(12)), 150.0, at(from.addDays(12))});
     db.run(move, {1, 4, 1, at(today.addDays(-4)), 20.0, at(today.addDays(-4))});
 
+    // Reasons of corrections, per kind (the reason in words, 5, comes with the schema).
+    const QString reason = u"INSERT INTO correction_reason (code, type, name) VALUES (?, ?, ?)"_qs;
+    db.run(reason, {1, 1, u"Инвентаризация остатков"_qs});
+    db.run(reason, {2, 2, u"Ошибка ввода прихода"_qs});
+    db.run(reason, {3, 3, u"Ошибка ввода расхода"_qs});
+    db.run(reason, {4, 4, u"Ошибка ввода перемещения"_qs});
+    db.run(reason, {6, QVariant(), u"Акт сверки"_qs});
+    db.run(reason, {7, 2, u"Недостача при приёмке"_qs});
+
     // Gas-meter readings of the gas boiler house, every day.
     double meter = 15230.0;
     for (QDate d = from; d <= today; d = d.addDays(1)) {

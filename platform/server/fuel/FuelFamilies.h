@@ -13,7 +13,11 @@
     X(Fuels)                  \
     X(Masters)                \
     X(Organizations)          \
-    X(Objects)
+    X(Objects)                \
+    X(EntryLookup)            \
+    X(Coming)                 \
+    X(Expense)                \
+    X(Correction)
 
 namespace vesk::server::fuel {
 #define X(family) void register##family##Procedures(ProcedureTable& table);

@@ -14,12 +14,12 @@ using FT = FieldType;
 namespace {
 
 // The objects of a branch (every branch for 0) by region, settlement and
-// name. `full_name` is the name with its settlement, as the limits card
-// lists objects; `active` is "Да" or "Нет".
+// name. `full_name` is the name as the limits card lists objects (the same
+// as usp_storage gives); `active` is "Да" or "Нет".
 void usp_storage_obj(ProcedureContext& c)
 {
     c.select(u"SELECT s.code, s.type AS code_type, t.name AS name_type, s.name, "
-             "s.name || ', ' || ci.name AS full_name, s.num, ci.region AS code_region, r.name AS region, "
+             "s.name AS full_name, s.num, ci.region AS code_region, r.name AS region, "
              "s.city AS code_city, ci.name AS city, f.fuel_type AS code_fuel_type, s.fuel AS code_fuel, "
              "f.name AS fuel, s.ed AS code_ed, s.master AS code_master, s.zone, "
              "CASE WHEN s.active = 1 THEN 'Да' ELSE 'Нет' END AS active "

@@ -2,6 +2,7 @@
 // total rows, and the detail lists of its current row.
 
 #include "server/fuel/FuelFamilies.h"
+#include "server/fuel/Stock.h"
 
 #include <QDate>
 #include <algorithm>
@@ -13,8 +14,6 @@ namespace vesk::server::fuel {
 using FT = FieldType;
 
 namespace {
-
-double round3(double v) { return std::round(v * 1000.0) / 1000.0; }
 
 // The monthly limits of one object and fuel, by (year, month).
 using Limits = std::map<std::pair<int, int>, double>;
@@ -59,7 +58,9 @@ struct OverviewRow {
 
 // The object rows of the overview: one per visible object and fuel of the
 // branch (or of every branch for 0), in the branch's order.
-const QString kObjectRows = QStringLiteral(R"sql(
+const QString& objectRowsSql()
+{
+    static const QString text = QStringLiteral(R"sql(
 WITH pairs AS (
     SELECT sf.storage, sf.fuel, sf.sort, s.org, s.city, s.name, s.zone, t.letter
     FROM storage_fuel sf
@@ -74,46 +75,19 @@ sums AS (
         (SELECT e.value FROM expense e
           WHERE e.storage = p.storage AND e.fuel = p.fuel AND e.data <= :dpo
           ORDER BY e.data DESC LIMIT 1) AS last_value,
-        (SELECT TOTAL(e.value) FROM expense e
-          WHERE e.storage = p.storage AND e.fuel = p.fuel AND e.data < :ds) AS exp_before,
-        (SELECT TOTAL(e.value) FROM expense e
-          WHERE e.storage = p.storage AND e.fuel = p.fuel AND e.data >= :ds AND e.data <= :dpo) AS exp_period,
-        (SELECT TOTAL(c.value) FROM coming c
-          WHERE c.storage_in = p.storage AND c.fuel = p.fuel AND c.data < :ds) AS in_before,
-        (SELECT TOTAL(c.value) FROM coming c LEFT JOIN storage so ON so.code = c.storage_out
-          WHERE c.storage_in = p.storage AND c.fuel = p.fuel AND c.data >= :ds AND c.data <= :dpo
-            AND (c.storage_out IS NULL OR c.storage_out = c.storage_in OR so.type = 2)) AS in_delivered,
-        (SELECT TOTAL(c.value) FROM coming c JOIN storage so ON so.code = c.storage_out
-          WHERE c.storage_in = p.storage AND c.fuel = p.fuel AND c.data >= :ds AND c.data <= :dpo
-            AND c.storage_out <> c.storage_in AND so.type <> 2) AS in_transferred,
-        (SELECT TOTAL(c.value) FROM coming c
-          WHERE c.storage_out = p.storage AND c.fuel = p.fuel AND c.storage_in <> p.storage
-            AND c.data < :ds) AS out_before,
-        (SELECT TOTAL(c.value) FROM coming c
-          WHERE c.storage_out = p.storage AND c.fuel = p.fuel AND c.storage_in <> p.storage
-            AND c.data >= :ds AND c.data <= :dpo) AS out_period,
-        (SELECT TOTAL(CASE r.type WHEN 3 THEN -r.value ELSE r.value END) FROM correction r
-          WHERE r.storage = p.storage AND r.fuel = p.fuel AND r.data < :ds) AS cor_before,
-        (SELECT TOTAL(CASE WHEN r.type = 1 THEN r.value ELSE 0 END) || ' '
-             || TOTAL(CASE WHEN r.type = 2 THEN r.value ELSE 0 END) || ' '
-             || TOTAL(CASE WHEN r.type = 3 THEN r.value ELSE 0 END) || ' '
-             || TOTAL(CASE WHEN r.type = 4 THEN r.value ELSE 0 END)
-           FROM correction r
-          WHERE r.storage = p.storage AND r.fuel = p.fuel AND r.data >= :ds AND r.data <= :dpo) AS cor_period,
         (SELECT CASE CAST(strftime('%m', :ds) AS INTEGER)
                     WHEN 1 THEN pl.mes1 WHEN 2 THEN pl.mes2 WHEN 3 THEN pl.mes3 WHEN 4 THEN pl.mes4
                     WHEN 5 THEN pl.mes5 WHEN 6 THEN pl.mes6 WHEN 7 THEN pl.mes7 WHEN 8 THEN pl.mes8
                     WHEN 9 THEN pl.mes9 WHEN 10 THEN pl.mes10 WHEN 11 THEN pl.mes11 ELSE pl.mes12 END
            FROM planned pl JOIN season se ON se.code = pl.season
           WHERE pl.storage = p.storage AND pl.fuel = p.fuel
-            AND se.data_s <= :ds AND :ds < datetime(se.data_s, '+1 year')) AS plan_mes
+            AND se.data_s <= :ds AND :ds < datetime(se.data_s, '+1 year')) AS plan_mes,
+)sql") + stockColumns() + QStringLiteral(R"sql(
     FROM pairs p
 )
 SELECT x.storage, x.fuel, x.org, x.city, f.fuel_type, x.letter, rg.name, ci.name, x.name, f.name,
-       x.last_data, x.last_value, x.zone,
-       x.in_before - x.out_before - x.exp_before + x.cor_before,
-       x.in_delivered, x.in_transferred - x.out_period, x.exp_period,
-       COALESCE(x.plan_mes, 0), ft.name, x.cor_period
+       x.last_data, x.last_value, x.zone, COALESCE(x.plan_mes, 0), ft.name,
+       x.stock_before, x.stock_delivered, x.stock_transferred, x.stock_consumed, x.stock_corrections
 FROM sums x
 JOIN fuel f ON f.code = x.fuel
 JOIN fuel_type ft ON ft.code = f.fuel_type
@@ -121,6 +95,8 @@ JOIN city ci ON ci.code = x.city
 LEFT JOIN region rg ON rg.code = ci.region
 ORDER BY x.org, x.sort, x.name, x.fuel
 )sql");
+    return text;
+}
 
 // Limits of the months after the period end, for the coverage.
 const QString kComingLimits = QStringLiteral(R"sql(
@@ -244,7 +220,7 @@ void usp_consumption(ProcedureContext& c)
     };
     std::vector<Object> objects;
     {
-        Statement st = c.sql(kObjectRows);
+        Statement st = c.sql(objectRowsSql());
         st.bind(":org", org).bind(":ds", ds).bind(":dpo", dpo);
         while (st.step()) {
             Object o;
@@ -263,24 +239,21 @@ void usp_consumption(ProcedureContext& c)
                 r.data = fromStoredDateTime(st.text(10));
             const std::optional<double> lastValue = st.isNull(11) ? std::nullopt : std::optional(st.real(11));
             r.zone = st.real(12);
-            // Corrections of the period by the component they correct: opening
-            // stock, deliveries, consumption, transfers.
-            const QStringList corrections = st.text(19).split(u' ');
-            auto correction = [&](int i) { return corrections.value(i).toDouble(); };
-            r.saldoN = round3(st.real(13) + correction(0));
-            r.nach = round3(st.real(14) + correction(1));
-            r.perem = round3(st.real(15) + correction(3));
-            r.post = round3(st.real(16) + correction(2));
-            r.planMes = round3(st.real(17));
+            const Stock stock = readStock(st, 15);
+            r.saldoN = stock.saldoN;
+            r.nach = stock.nach;
+            r.perem = stock.perem;
+            r.post = stock.post;
+            r.saldoK = stock.saldoK;
+            r.planMes = round3(st.real(13));
             r.planDay = round3(r.planMes / ds.date().daysInMonth());
-            r.saldoK = round3(r.saldoN + r.nach + r.perem - r.post);
             if (r.planMes != 0)
                 r.postMes = std::round(r.post / r.planMes * 10000.0) / 100.0;
             if (lastValue && *lastValue > 0)
                 r.den = std::round(r.saldoK / *lastValue * 10.0) / 10.0;
             const auto lim = limits.find({r.code, r.codeFuel});
             r.ost = coverageDays(r.saldoK, lim == limits.end() ? Limits() : lim->second, dpo.date());
-            o.fuelTypeName = st.text(18);
+            o.fuelTypeName = st.text(14);
             objects.push_back(std::move(o));
         }
     }
@@ -355,14 +328,15 @@ void usp_coming(ProcedureContext& c)
 void usp_expense(ProcedureContext& c)
 {
     c.select(u"SELECT e.code, ci.name AS city, s.name, f.name AS fuel, e.data, e.value, "
-             "s.city AS code_city, e.storage AS code_storage, f.fuel_type AS type, e.fuel AS code_fuel "
+             "s.city AS code_city, e.storage AS code_storage, f.fuel_type AS type, "
+             "f.fuel_type AS code_fuel_type, e.fuel AS code_fuel "
              "FROM expense e JOIN storage s ON s.code = e.storage JOIN city ci ON ci.code = s.city "
              "JOIN fuel f ON f.code = e.fuel "
              "WHERE e.storage = ? AND e.fuel = ? AND e.data >= ? AND e.data <= ? "
              "ORDER BY e.data DESC, e.code"_qs,
              {c.raw("@storage"), c.raw("@fuel"), c.requireDateTime("@data_s"), c.requireDateTime("@data_po")},
              {{u"code_city"_qs, FT::Integer}, {u"code_storage"_qs, FT::Integer}, {u"type"_qs, FT::Integer},
-              {u"code_fuel"_qs, FT::Integer}});
+              {u"code_fuel_type"_qs, FT::Integer}, {u"code_fuel"_qs, FT::Integer}});
 }
 
 // Gas-meter readings of an object in the period.

@@ -1,0 +1,85 @@
+#pragma once
+// The staging-table pattern of the forms that edit many values on one
+// screen (the batch daily consumption, the batch gas-meter readings, the
+// monthly limits and the fuel-use norms). The server keeps the working rows
+// in a staging table, one set per operator (code_operator); an open
+// procedure fills them, a list procedure returns them, the form writes each
+// value back as soon as its edit is left (VremUpdate) and a save procedure
+// commits them. The forms build their rows at run time, one row of controls
+// per staging row, each value edit named by a prefix and the row key
+// ("mes" + indx).
+//
+// The statements are fixed: a form names one of the members below, never a
+// table or a column of its own.
+
+#include <QString>
+#include <QStringView>
+#include <map>
+#include <optional>
+#include <vector>
+
+class QLabel;
+class QLineEdit;
+class QObject;
+
+namespace vesk::forms {
+
+// A member of the family: its table, its row key, the columns the value
+// edits write (by the edit name's prefix) and the columns its totals sum.
+struct StagingTable {
+    QString table;
+    QString rowKey;
+    std::vector<std::pair<QString, QString>> edits; // prefix, column
+    std::vector<QString> totals;
+};
+
+const StagingTable& vremExpense();   // indx; "mes": value; totals balance, value
+const StagingTable& vremCounter();   // indx; "mes": value, "temp": t, "pres": pressure
+const StagingTable& vremPlanned();   // mes; "mes": value
+const StagingTable& vremTGsmPlan();  // mes; "mes": value
+
+// The row key an edit carries in its name after the prefix ("mes12": 12);
+// none when the name is not the prefix followed by digits.
+std::optional<int> stagingKeyOf(const QObject* edit, QStringView prefix);
+
+// Writes one edit's value into the operator's staging row: the column of the
+// edit's prefix, the row of the key in its name. The text is read with the
+// decimal comma; an empty text, a lone "-" or a lone "," is 0. Nothing is
+// sent for an edit whose name is none of the member's.
+void VremUpdate(const StagingTable& staging, const QLineEdit* edit);
+
+// The sums of the member's total columns over the operator's rows, in the
+// order of `totals` (0 when he has none).
+std::vector<double> VremTotals(const StagingTable& staging);
+
+// The run-time rows of a staging form, by row key. Any key the server sends
+// is taken; every control of every row built is owned here until clear(),
+// which a rebuild and the close of the form call, so no row control
+// outlives the build it belongs to.
+struct StagingRow {
+    std::vector<QLabel*> panels;
+    std::vector<QLineEdit*> edits;
+    bool flag = false;
+};
+
+class StagingRows {
+public:
+    StagingRows() = default;
+    StagingRows(const StagingRows&) = delete;
+    ~StagingRows() { clear(); }
+
+    // A new row for the key; a key built twice in one build is an error.
+    StagingRow& add(int key);
+    StagingRow* find(int key);
+    // Destroys every control of every row and forgets the rows.
+    void clear();
+    int count() const { return int(order_.size()); }
+    // The keys in the order the rows were built.
+    const std::vector<int>& keys() const { return order_; }
+
+private:
+    std::map<int, StagingRow> rows_;
+    std::vector<int> order_;
+};
+
+} // namespace vesk::forms

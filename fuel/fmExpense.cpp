@@ -1,0 +1,379 @@
+// "Расход", the batch daily consumption form, the fullest member of the
+// staging-table pattern (forms/Staging.h).
+
+#include "fuel/fmExpense.h"
+
+#include "OperatorContext.h"
+#include "SQL1.h"
+#include "forms/FormHelpers.h"
+#include "forms/MainFrame.h"
+#include "format/NumberFormat.h"
+#include "fuel/EntryCards.h"
+#include "ui/Dialogs.h"
+#include "ui/EntryControls.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QVBoxLayout>
+
+TfmExpense* fmExpense = nullptr;
+
+using vesk::forms::mainFrame;
+using vesk::forms::reopen;
+using vesk::forms::vremExpense;
+
+namespace {
+
+const QColor kSkyBlue(166, 202, 240);
+constexpr int kRowHeight = 21;
+const QString kPrefix = u"mes"_qs;
+
+// A header cell that acts as a button.
+class HeaderPanel : public QLabel {
+public:
+    HeaderPanel(const QString& text, QWidget* parent, int x, int width, std::function<void()> click = {})
+        : QLabel(text, parent), click_(std::move(click))
+    {
+        setGeometry(x, 0, width, kRowHeight);
+        setFrameStyle(QFrame::Panel | QFrame::Raised);
+        setAlignment(Qt::AlignCenter);
+        setAutoFillBackground(true);
+        QFont f = font();
+        f.setBold(true);
+        setFont(f);
+    }
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override
+    {
+        QLabel::mousePressEvent(event);
+        if (click_)
+            click_();
+    }
+
+private:
+    std::function<void()> click_;
+};
+
+QLabel* cell(const QString& text, QWidget* parent, int x, int top, int width)
+{
+    auto* p = new QLabel(text, parent);
+    p->setGeometry(x, top, width, kRowHeight);
+    p->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    p->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    p->show();
+    return p;
+}
+
+void setColour(QLabel* panel, const QColor& colour)
+{
+    QPalette p = panel->palette();
+    p.setColor(QPalette::Window, colour);
+    panel->setPalette(p);
+}
+
+} // namespace
+
+TfmExpense::TfmExpense(QWidget* parent) : QDialog(parent)
+{
+    setObjectName(u"fmExpense"_qs);
+    setWindowTitle(u"Расход"_qs);
+    setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+    QFont f(u"Tahoma"_qs);
+    f.setPointSize(8);
+    setFont(f);
+    resize(863, 602);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    P_Data = new QWidget(this);
+    P_Data->setObjectName(u"P_Data"_qs);
+    P_Data->setFixedHeight(58);
+    Label1 = new QLabel(u"Данные по суточному сжиганию (расходу) топлива заносятся за прошедшие сутки!"_qs, P_Data);
+    Label1->setGeometry(8, 6, 840, 16);
+    QFont red = Label1->font();
+    red.setBold(true);
+    red.setPixelSize(13);
+    Label1->setFont(red);
+    Label1->setStyleSheet(u"color: red"_qs);
+    Label2 = new QLabel(u"Дата"_qs, P_Data);
+    Label2->setGeometry(8, 31, 40, 16);
+    QFont bold = Label2->font();
+    bold.setBold(true);
+    Label2->setFont(bold);
+    data = new vesk::ui::LookupList(P_Data);
+    data->setObjectName(u"data"_qs);
+    data->setGeometry(52, 28, 160, 23);
+    data->setDropDownCount(31);
+    data->setFont(bold);
+    data->setListSource(&SQL->source(SQL->spDay), u"code"_qs, u"name"_qs);
+    layout->addWidget(P_Data);
+
+    P_Panels = new QWidget(this);
+    P_Panels->setObjectName(u"P_Panels"_qs);
+    P_Panels->setFixedHeight(kRowHeight);
+    Panel1 = new HeaderPanel(u"Нас. пункт"_qs, P_Panels, 0, 150);
+    Panel4 = new HeaderPanel(u"Наименование"_qs, P_Panels, 150, 300, [this] { Panel4Click(); });
+    Panel5 = new HeaderPanel(u"Вид топлива"_qs, P_Panels, 450, 190, [this] { Panel5Click(); });
+    Panel6 = new HeaderPanel(u"Остаток"_qs, P_Panels, 640, 100);
+    Panel7 = new HeaderPanel(u"Расход"_qs, P_Panels, 740, 100);
+    for (auto [panel, name] : {std::pair{Panel1, "Panel1"}, {Panel4, "Panel4"}, {Panel5, "Panel5"},
+                               {Panel6, "Panel6"}, {Panel7, "Panel7"}})
+        panel->setObjectName(QString::fromLatin1(name));
+    markOrder(Panel4, Panel5); // the name order at design
+    layout->addWidget(P_Panels);
+
+    box = new QScrollArea(this);
+    box->setObjectName(u"box"_qs);
+    box->setFrameShape(QFrame::NoFrame);
+    box->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    box->setWidgetResizable(false);
+    rowsHolder_ = new QWidget;
+    rowsHolder_->resize(840, 0);
+    box->setWidget(rowsHolder_);
+    layout->addWidget(box, 1);
+
+    P_Summa = new QWidget(this);
+    P_Summa->setObjectName(u"P_Summa"_qs);
+    P_Summa->setFixedHeight(23);
+    Panel2 = new QLabel(u"Итого: "_qs, P_Summa);
+    Panel2->setObjectName(u"Panel2"_qs);
+    Panel2->setGeometry(0, 0, 640, 23);
+    Panel2->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    Panel2->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    EBalance = new QLabel(P_Summa);
+    EBalance->setObjectName(u"EBalance"_qs);
+    EBalance->setGeometry(640, 0, 100, 23);
+    EBalance->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    EBalance->setFont(bold);
+    summa = new QLineEdit(P_Summa);
+    summa->setObjectName(u"summa"_qs);
+    summa->setGeometry(740, 0, 100, 23);
+    summa->setReadOnly(true);
+    summa->setEnabled(false);
+    summa->setFont(bold);
+    summa->setStyleSheet(u"QLineEdit { background: white; color: black; }"_qs);
+    layout->addWidget(P_Summa);
+
+    P_Bot = new QWidget(this);
+    P_Bot->setObjectName(u"P_Bot"_qs);
+    P_Bot->setFixedHeight(41);
+    auto* bottom = new QHBoxLayout(P_Bot);
+    BOk = new QPushButton(u"Применить"_qs, P_Bot);
+    BOk->setObjectName(u"BOk"_qs);
+    BCancel = new QPushButton(u"Отмена"_qs, P_Bot);
+    BCancel->setObjectName(u"BCancel"_qs);
+    for (QPushButton* b : {BOk, BCancel})
+        b->setAutoDefault(false);
+    bottom->addWidget(BOk);
+    bottom->addStretch(1);
+    bottom->addWidget(BCancel);
+    layout->addWidget(P_Bot);
+
+    vesk::nextOnEnter(this, {data, summa});
+    connect(data, &vesk::ui::LookupList::click, this, &TfmExpense::dataExit);
+    connect(BOk, &QPushButton::clicked, this, &TfmExpense::BOkClick);
+    connect(BCancel, &QPushButton::clicked, this, &TfmExpense::BCancelClick);
+}
+
+// ---- The opener --------------------------------------------------------------------
+
+void TfmExpense::Fuel_2Click()
+{
+    if (!mainFrame().CheckOrg())
+        return;
+    reopen(SQL->spDay, {{u"@vid", u"e"_qs}});
+    data->setKeyValue(vesk::forms::firstValue(SQL->spDay));
+    if (openDay())
+        vesk::ui::showModal(*this);
+    SQL->spDay.close();
+}
+
+bool TfmExpense::openDay()
+{
+    const int rv = vesk::forms::execWrite(SQL->spOpen_expense, {{u"@org", mainFrame().branchKey()},
+                                                                {u"@data", data->keyValue()},
+                                                                {u"@user", OperatorContext.UserCode}});
+    if (!vesk::forms::refused(rv))
+        return true;
+    vesk::ui::showMessage(u"Сервер не открыл расход за этот день: строки не подготовлены."_qs, this);
+    return false;
+}
+
+void TfmExpense::showEvent(QShowEvent* event)
+{
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+    QDialog::showEvent(event);
+    FormShow();
+}
+
+void TfmExpense::FormShow()
+{
+    data->setFocus();
+    RefPanels(0);
+}
+
+// ---- Building and destroying the rows -------------------------------------------------
+
+void TfmExpense::RefPanels(int order)
+{
+    FreePanels(); // the edit names must be unique within the form
+    vesk::StoredProc& list = SQL->spVrem_expense;
+    reopen(list, {{u"@user", OperatorContext.UserCode}, {u"@fuel", order}});
+    int n = 0;
+    for (list.first(); !list.eof(); list.next(), ++n) {
+        const int indx = list.fieldByName(u"indx").asInteger();
+        const int top = kRowHeight * n;
+        vesk::forms::StagingRow& r = rows_.add(indx);
+        r.panels = {cell(list.fieldByName(u"city").asString(), rowsHolder_, 0, top, 150),
+                    cell(list.fieldByName(u"name").asString(), rowsHolder_, 150, top, 300),
+                    cell(list.fieldByName(u"fuel").asString(), rowsHolder_, 450, top, 190),
+                    cell(vesk::floatToStr(list.fieldByName(u"balance").asFloat()), rowsHolder_, 640, top, 100)};
+        auto* edit = new QLineEdit(rowsHolder_);
+        edit->setObjectName(kPrefix + QString::number(indx));
+        edit->setGeometry(740, top, 100, kRowHeight);
+        edit->setText(vesk::floatToStr(list.fieldByName(u"value").asFloat()));
+        edit->show();
+        // Bound after the text is set: building the rows runs no stock check.
+        // The write-back filter goes first, so the placeholder's own exit
+        // (installed after it, run before it) has put "0" in an empty edit.
+        edit->installEventFilter(this);
+        vesk::numberEdit(edit, vesk::SignRule::None, 3);
+        vesk::placeholder(edit, u"0"_qs, vesk::PlaceholderKind::Batch);
+        vesk::nextOnEnter(this, {edit});
+        connect(edit, &QLineEdit::textEdited, this, [this, edit] { SummaChange(edit); });
+        r.edits = {edit};
+        r.flag = list.fieldByName(u"type").asBoolean();
+    }
+    rowsHolder_->resize(840, kRowHeight * n);
+    // The edits take the tab order of their creation, after the day.
+    QWidget* previous = data;
+    for (int key : rows_.keys()) {
+        QWidget* next = rows_.find(key)->edits.front();
+        setTabOrder(previous, next);
+        previous = next;
+    }
+    const std::vector<double> totals = vesk::forms::VremTotals(vremExpense());
+    EBalance->setText(vesk::floatToStr(totals[0]));
+    summa->setText(vesk::floatToStr(totals[1]));
+    list.close();
+}
+
+void TfmExpense::FreePanels()
+{
+    // An edit that has the focus is left first, as the operator leaves it:
+    // its value is written back before its row goes.
+    if (QWidget* focused = QApplication::focusWidget(); focused && rowsHolder_->isAncestorOf(focused)) {
+        focused->clearFocus();
+        data->setFocus();
+    }
+    rows_.clear();
+}
+
+// ---- Orders and days ------------------------------------------------------------------
+
+void TfmExpense::markOrder(QLabel* chosen, QLabel* other)
+{
+    setColour(chosen, kSkyBlue);
+    setColour(other, palette().color(QPalette::Button));
+}
+
+void TfmExpense::Panel4Click()
+{
+    markOrder(Panel4, Panel5);
+    FreePanels();
+    if (openDay())
+        RefPanels(0);
+}
+
+void TfmExpense::Panel5Click()
+{
+    markOrder(Panel5, Panel4);
+    FreePanels();
+    if (openDay())
+        RefPanels(1);
+}
+
+void TfmExpense::dataExit()
+{
+    FreePanels();
+    if (openDay())
+        RefPanels(0);
+}
+
+// ---- Typing in a row ---------------------------------------------------------------------
+
+bool TfmExpense::eventFilter(QObject* watched, QEvent* event)
+{
+    if (auto* edit = qobject_cast<QLineEdit*>(watched)) {
+        if (event->type() == QEvent::FocusIn)
+            summaEnter(edit);
+        else if (event->type() == QEvent::FocusOut)
+            SummaExit(edit);
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void TfmExpense::summaEnter(QLineEdit*)
+{
+    // The placeholder's batch variant empties a "0" and turns the edit yellow.
+}
+
+void TfmExpense::SummaChange(QLineEdit* edit)
+{
+    const std::optional<int> indx = vesk::forms::stagingKeyOf(edit, kPrefix);
+    const vesk::forms::StagingRow* r = indx ? rows_.find(*indx) : nullptr;
+    if (!r)
+        return;
+    QLabel* stockCell = r->panels[3];
+    if (edit->text().isEmpty() || stockCell->text().isEmpty())
+        return;
+    // A gas row is not compared with the stock, and its stock cell keeps the stock.
+    if (r->flag)
+        return;
+    const std::optional<double> typed = fuelentry::numberOf(edit->text());
+    const std::optional<double> stock = fuelentry::numberOf(stockCell->text());
+    if (!typed || !stock || *typed <= *stock)
+        return;
+    vesk::ui::showMessage(u"Расход не может превышать остаток!"_qs, this);
+    edit->setText(stockCell->text());
+    edit->selectAll();
+}
+
+void TfmExpense::SummaExit(QLineEdit* edit)
+{
+    // The placeholder put "0" into an edit left empty or holding "-"; a lone
+    // comma is no number either, and is written back as 0.
+    if (!fuelentry::numberOf(edit->text()))
+        edit->setText(u"0"_qs);
+    vesk::forms::VremUpdate(vremExpense(), edit);
+    summa->setText(vesk::floatToStr(vesk::forms::VremTotals(vremExpense())[1]));
+}
+
+// ---- Commit and close -----------------------------------------------------------------------
+
+void TfmExpense::BOkClick()
+{
+    const int rv = vesk::forms::execWrite(SQL->spSave_expense,
+                                          {{u"@data", data->keyValue()}, {u"@user", OperatorContext.UserCode}});
+    if (vesk::forms::refused(rv)) {
+        vesk::ui::showMessage(u"Сервер не принял расход за этот день: данные не сохранены."_qs, this);
+        return;
+    }
+    mainFrame().RefConsumption();
+    accept();
+}
+
+void TfmExpense::BCancelClick() { reject(); }
+
+void TfmExpense::FormClose() { FreePanels(); }
+
+void TfmExpense::done(int result)
+{
+    FormClose();
+    QDialog::done(result);
+}

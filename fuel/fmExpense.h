@@ -1,0 +1,78 @@
+#pragma once
+// "Расход", the batch daily consumption: the consumption of every object and
+// fuel of the main window's branch on one day, one run-time row each, built
+// from the operator's staging rows (vrem_expense, see forms/Staging.h).
+// Each value is checked against the row's stock while typed, written back
+// when its edit is left, and the day is committed by "Применить"
+// (usp_save_expense). Opened by "Ввод расходов" (Fuel_2, SBExpense).
+
+#include "forms/Staging.h"
+#include "ui/LookupList.h"
+
+#include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+
+class TfmExpense : public QDialog {
+    Q_OBJECT
+public:
+    explicit TfmExpense(QWidget* parent = nullptr);
+
+    QWidget* P_Data;
+    QLabel* Label1;
+    QLabel* Label2;
+    vesk::ui::LookupList* data;
+    QWidget* P_Panels;
+    QLabel* Panel1;
+    QLabel* Panel4; // "Наименование": the name order
+    QLabel* Panel5; // "Вид топлива": the fuel-type order
+    QLabel* Panel6;
+    QLabel* Panel7;
+    QScrollArea* box;
+    QWidget* P_Summa;
+    QLabel* Panel2;
+    QLabel* EBalance;
+    QLineEdit* summa;
+    QWidget* P_Bot;
+    QPushButton* BOk;
+    QPushButton* BCancel;
+
+    // The main window's command.
+    void Fuel_2Click();
+
+    void FormShow();
+    void FormClose();
+    void RefPanels(int order = 0); // 0 name order, 1 fuel-type order
+    void FreePanels();
+    void dataExit();
+    void Panel4Click();
+    void Panel5Click();
+    void summaEnter(QLineEdit* edit);
+    void SummaChange(QLineEdit* edit);
+    void SummaExit(QLineEdit* edit);
+    void BOkClick();
+    void BCancelClick();
+
+    // The row of a staging key (nullptr when none was built).
+    const vesk::forms::StagingRow* row(int indx) { return rows_.find(indx); }
+    const vesk::forms::StagingRows& rows() const { return rows_; }
+
+    void done(int result) override;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    // Fills the operator's staging rows for the chosen day; false (after the
+    // message) when the server refuses.
+    bool openDay();
+    void markOrder(QLabel* chosen, QLabel* other);
+
+    QWidget* rowsHolder_ = nullptr; // inside the scroll box: the rows' parent
+    vesk::forms::StagingRows rows_;
+};
+
+extern TfmExpense* fmExpense;

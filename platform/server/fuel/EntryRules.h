@@ -1,0 +1,23 @@
+#pragma once
+// Checks the fuel entry procedures share before they write.
+
+#include "server/Sqlite.h"
+
+#include <QDateTime>
+
+namespace vesk::server::fuel {
+
+// Whether the object is active and keeps the fuel.
+inline bool keepsFuel(Database& db, const QVariant& storage, const QVariant& fuel)
+{
+    if (storage.isNull() || fuel.isNull())
+        return false;
+    Statement st = db.prepare(u"SELECT 1 FROM storage_fuel sf JOIN storage s ON s.code = sf.storage "
+                              "WHERE sf.storage = ? AND sf.fuel = ? AND s.active = 1"_qs);
+    st.bindAll({storage, fuel});
+    return st.step();
+}
+
+inline QDateTime dayOf(const QDateTime& v) { return QDateTime(v.date(), QTime(0, 0)); }
+
+} // namespace vesk::server::fuel

@@ -1,0 +1,207 @@
+// Procedures of the consumption entries: the single entry card, and the
+// batch daily consumption with its staging rows (vrem_expense, one set per
+// operator, row key indx).
+
+#include "format/DateTimeFormat.h"
+#include "server/fuel/EntryRules.h"
+#include "server/fuel/FuelFamilies.h"
+#include "server/fuel/Stock.h"
+
+#include <map>
+
+namespace vesk::server::fuel {
+
+using FT = FieldType;
+
+namespace {
+
+// Fuel type of natural gas: its consumption is not compared with the stock.
+constexpr int kGas = 3;
+
+// The entry of an object and fuel on a calendar day; nothing when there is none.
+std::optional<qint64> entryOfDay(Database& db, const QVariant& storage, const QVariant& fuel, const QDateTime& day)
+{
+    Statement st = db.prepare(u"SELECT code FROM expense WHERE storage = ? AND fuel = ? AND data = ?"_qs);
+    st.bindAll({storage, fuel, day});
+    if (st.step())
+        return st.integer(0);
+    return std::nullopt;
+}
+
+// Writes one day's consumption of an object and fuel, stored at the start
+// of the calendar day of @data. @vid "i" adds it and is refused (-1) when
+// that day already has an entry; "u" changes the day's entry and is refused
+// when it has none. Also refused: a negative quantity, an object that does
+// not keep the fuel, any other @vid.
+void usp_insert_expense(ProcedureContext& c)
+{
+    const QVariant storage = c.raw("@storage");
+    const QVariant fuel = c.raw("@fuel");
+    const QDateTime day = dayOf(c.requireDateTime("@data"));
+    const double value = c.number("@value").value_or(0);
+    const QString vid = c.text("@vid");
+    if (value < 0 || !keepsFuel(c.db, storage, fuel) || (vid != u"i" && vid != u"u")) {
+        c.setReturn(-1);
+        return;
+    }
+    const std::optional<qint64> existing = entryOfDay(c.db, storage, fuel, day);
+    if ((vid == u"i") == existing.has_value()) {
+        c.setReturn(-1);
+        return;
+    }
+    if (existing) {
+        Statement st = c.sql(u"UPDATE expense SET value = ?, user = ?, entered = ? WHERE code = ?"_qs);
+        st.bindAll({value, c.raw("@user"), QDateTime::currentDateTime(), *existing});
+        st.run();
+    } else {
+        Statement st = c.sql(u"INSERT INTO expense (storage, fuel, data, value, user, entered) "
+                             "VALUES (?, ?, ?, ?, ?, ?)"_qs);
+        st.bindAll({storage, fuel, day, value, c.raw("@user"), QDateTime::currentDateTime()});
+        st.run();
+    }
+}
+
+// The days a batch form can enter, latest first: yesterday and the thirty
+// days before it ("за прошедшие сутки"). @vid 'e' is the consumption form,
+// 'c' the gas-meter form; both list the same days. `code` is the day as
+// the client's date text, which the open and save procedures take as @data.
+void usp_day(ProcedureContext& c)
+{
+    ResultSet rs;
+    const int code = rs.addColumn(u"code"_qs, FT::Text), name = rs.addColumn(u"name"_qs, FT::Text);
+    const QDate today = QDate::currentDate();
+    for (int back = 1; back <= 31; ++back) {
+        const QString text = formatDateTime(u"dd/mm/yyyy", today.addDays(-back));
+        rs.appendRow();
+        rs.setText(back - 1, code, text);
+        rs.setText(back - 1, name, text);
+    }
+    c.addResult(std::move(rs));
+}
+
+// Fills the operator's staging rows for a day: the rows he had are
+// replaced by one row per visible object and fuel of the branch @org (every
+// branch for 0), numbered in the overview's order, each with the stock
+// available for that day (the stock at the day's end with the day's own
+// entry given back), its value and the gas flag. The value is the one the
+// operator already wrote back when his rows were open for the same branch
+// and day (a re-sort, a reopening after "Отмена"), else the day's entry
+// (0 when there is none). Refused (-1): a day after today, or no operator.
+void usp_open_expense(ProcedureContext& c)
+{
+    const qint64 org = c.integer("@org").value_or(0);
+    const QDateTime day = dayOf(c.requireDateTime("@data"));
+    const std::optional<qint64> user = c.integer("@user");
+    if (!user || day.date() > QDate::currentDate()) {
+        c.setReturn(-1);
+        return;
+    }
+    // Values already written back for this branch and day stay.
+    std::map<std::pair<qint64, qint64>, double> kept;
+    {
+        Statement st = c.sql(u"SELECT storage, fuel, value FROM vrem_expense WHERE code_operator = ? AND org = ? "
+                             "AND data = ?"_qs);
+        st.bindAll({*user, org, day});
+        while (st.step())
+            kept[{st.integer(0), st.integer(1)}] = st.real(2);
+    }
+    {
+        Statement st = c.sql(u"DELETE FROM vrem_expense WHERE code_operator = ?"_qs);
+        st.bindAll({*user});
+        st.run();
+    }
+    Statement rows = c.sql(u"SELECT p.storage, p.fuel, f.fuel_type, "
+                           "(SELECT e.value FROM expense e WHERE e.storage = p.storage AND e.fuel = p.fuel "
+                           " AND e.data = :ds), "_qs
+                           + stockColumns()
+                           + u" FROM (SELECT sf.storage, sf.fuel, s.org, sf.sort, s.name FROM storage_fuel sf "
+                             "JOIN storage s ON s.code = sf.storage "
+                             "WHERE sf.visible = 1 AND s.active = 1 AND (:org = 0 OR s.org = :org)) p "
+                             "JOIN fuel f ON f.code = p.fuel ORDER BY p.org, p.sort, p.name, p.fuel"_qs);
+    rows.bind(":org", org).bind(":ds", day).bind(":dpo", day.addSecs(24 * 3600 - 1));
+    const QString insertRow = u"INSERT INTO vrem_expense (code_operator, indx, org, data, storage, fuel, balance, "
+                              "value, type) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"_qs;
+    int indx = 0;
+    while (rows.step()) {
+        const double entry = rows.isNull(3) ? 0.0 : rows.real(3);
+        const Stock stock = readStock(rows, 4);
+        const auto typed = kept.find({rows.integer(0), rows.integer(1)});
+        Statement insert = c.sql(insertRow);
+        insert.bindAll({*user, ++indx, org, day, rows.integer(0), rows.integer(1), round3(stock.saldoK + entry),
+                        typed == kept.end() ? entry : typed->second, rows.integer(2) == kGas ? 1 : 0});
+        insert.run();
+    }
+}
+
+// The operator's staging rows: @fuel 0 in the order of the object's name,
+// 1 in the order of the kind of fuel.
+void usp_vrem_expense(ProcedureContext& c)
+{
+    const QString order = c.integer("@fuel").value_or(0) == 1 ? u"f.fuel_type, f.name, s.name, ci.name, v.indx"_qs
+                                                               : u"s.name, ci.name, f.name, v.indx"_qs;
+    c.select(u"SELECT v.indx, ci.name AS city, s.name, f.name AS fuel, v.balance, v.value, v.type "
+             "FROM vrem_expense v JOIN storage s ON s.code = v.storage JOIN city ci ON ci.code = s.city "
+             "JOIN fuel f ON f.code = v.fuel WHERE v.code_operator = ? ORDER BY "_qs
+                 + order,
+             {c.raw("@user")}, {{u"type"_qs, FT::Boolean}});
+}
+
+// Commits the operator's staging rows for day @data: each row's value
+// becomes the day's entry of its object and fuel (changed where the day has
+// one, added where it has none and the value is not 0), and the operator's
+// rows are removed. Refused (-1, nothing written): the operator has no rows,
+// or they were opened for another day (another workstation of the same
+// operator opened a day since).
+void usp_save_expense(ProcedureContext& c)
+{
+    const QDateTime day = dayOf(c.requireDateTime("@data"));
+    const QVariant user = c.raw("@user");
+    {
+        Statement check = c.sql(u"SELECT COUNT(*), TOTAL(data <> ?) FROM vrem_expense WHERE code_operator = ?"_qs);
+        check.bindAll({day, user});
+        if (!check.step() || check.integer(0) == 0 || check.real(1) != 0) {
+            c.setReturn(-1);
+            return;
+        }
+    }
+    Statement rows = c.sql(u"SELECT storage, fuel, value FROM vrem_expense WHERE code_operator = ? ORDER BY indx"_qs);
+    rows.bindAll({user});
+    const QDateTime now = QDateTime::currentDateTime();
+    while (rows.step()) {
+        const qint64 storage = rows.integer(0), fuel = rows.integer(1);
+        const double value = rows.real(2);
+        if (const auto existing = entryOfDay(c.db, storage, fuel, day)) {
+            Statement st = c.sql(u"UPDATE expense SET value = ?, user = ?, entered = ? WHERE code = ? AND value <> ?"_qs);
+            st.bindAll({value, user, now, *existing, value});
+            st.run();
+        } else if (value != 0) {
+            Statement st = c.sql(u"INSERT INTO expense (storage, fuel, data, value, user, entered) "
+                                 "VALUES (?, ?, ?, ?, ?, ?)"_qs);
+            st.bindAll({storage, fuel, day, value, user, now});
+            st.run();
+        }
+    }
+    Statement clear = c.sql(u"DELETE FROM vrem_expense WHERE code_operator = ?"_qs);
+    clear.bindAll({user});
+    clear.run();
+}
+
+} // namespace
+
+void registerExpenseProcedures(ProcedureTable& t)
+{
+    t.add({
+        {u"usp_insert_expense"_qs,
+         {in("@storage", FT::Integer), in("@fuel", FT::Integer), in("@data", FT::Text, 20), in("@value", FT::Text, 50),
+          in("@vid", FT::Text, 1), in("@user", FT::Integer)},
+         Access::Write, usp_insert_expense},
+        {u"usp_day"_qs, {in("@vid", FT::Text, 1)}, Access::Read, usp_day},
+        {u"usp_open_expense"_qs, {in("@org", FT::Integer), in("@data", FT::Text, 20), in("@user", FT::Integer)},
+         Access::Write, usp_open_expense},
+        {u"usp_vrem_expense"_qs, {in("@user", FT::Integer), in("@fuel", FT::Integer)}, Access::Read, usp_vrem_expense},
+        {u"usp_save_expense"_qs, {in("@data", FT::Text, 20), in("@user", FT::Integer)}, Access::Write,
+         usp_save_expense},
+    });
+}
+
+} // namespace vesk::server::fuel
