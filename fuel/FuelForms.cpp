@@ -11,6 +11,8 @@
 #include "fuel/fmObject.h"
 #include "fuel/fmObjects.h"
 #include "fuel/fmOrganizations.h"
+#include "fuel/fmPlan.h"
+#include "fuel/fmPlans.h"
 
 using vesk::forms::form;
 using vesk::forms::RoleCondition;
@@ -34,6 +36,11 @@ void registerFuelForms(vesk::forms::FormRegistry& registry)
                       {{{u"BitBtn1"_qs, u"BitBtn2"_qs, u"BitBtn3"_qs},
                         RoleCondition::FuelBranch | RoleCondition::FuelViewer}}));
     registry.add(form("fmFuel", fmFuel, {{{u"BOk"_qs}, RoleCondition::FuelBranch | RoleCondition::FuelViewer}}));
+    // A branch workstation enters no limits; the fuel viewer neither.
+    registry.add(form("fmPlans", fmPlans,
+                      {{{u"BitBtn1"_qs, u"BitBtn2"_qs, u"BitBtn3"_qs, u"BitBtn4"_qs},
+                        RoleCondition::FuelBranch | RoleCondition::FuelViewer}}));
+    registry.add(form("fmPlan", fmPlan, {{{u"BOk"_qs}, RoleCondition::FuelBranch | RoleCondition::FuelViewer}}));
     registry.add(form("fmMasters", fmMasters,
                       {{{u"BitBtn1"_qs, u"BitBtn2"_qs, u"BitBtn3"_qs}, RoleCondition::FuelViewer}}));
     registry.add(form("fmComing", fmComing, {{{u"BOk"_qs}, RoleCondition::FuelViewer}}));
@@ -51,6 +58,7 @@ void registerFuelForms(vesk::forms::FormRegistry& registry)
     registry.addCommand(u"DBGrid1DblClick_saldo_n"_qs, [] { fmCorrection->DBGrid1DblClick_saldo_n(); });
     registry.addCommand(u"BExpAddClick"_qs, [] { fmExpenses->BExpAddClick(); });
     registry.addCommand(u"BExpEdClick"_qs, [] { fmExpenses->BExpEdClick(); });
+    registry.addCommand(u"Fuel_15Click"_qs, [] { fmPlans->showFromMain(); });
     registry.addCommand(u"Fuel_17Click"_qs, [] { fmObjects->showFromMain(); });
     registry.addCommand(u"Fuel_19Click"_qs, [] { fmFuels->showFromMain(); });
     registry.addCommand(u"Fuel_20Click"_qs, [] { fmMasters->showFromMain(); });

@@ -101,7 +101,8 @@ void ListForm::resizeEvent(QResizeEvent* event)
 
 void ListForm::showEvent(QShowEvent* event)
 {
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (screen && !(windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen))) {
         QRect frame = frameGeometry();
         frame.moveCenter(screen->availableGeometry().center());
         move(frame.topLeft());

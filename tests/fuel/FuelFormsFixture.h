@@ -124,7 +124,7 @@ public:
             QTest::sendKeyEvent(QTest::Click, edit, Qt::Key_unknown, QString(ch), Qt::NoModifier);
     }
 
-    static void click(QPushButton* b) { QTest::mouseClick(b, Qt::LeftButton); }
+    static void click(QAbstractButton* b) { QTest::mouseClick(b, Qt::LeftButton); }
 };
 
 } // namespace vesk::testing

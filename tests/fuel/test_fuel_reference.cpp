@@ -5,7 +5,11 @@
 #include "fuel/fmFuel.h"
 #include "fuel/fmFuels.h"
 #include "fuel/fmMasters.h"
+#include "fuel/fmObject.h"
+#include "fuel/fmObjects.h"
 #include "fuel/fmOrganizations.h"
+#include "fuel/fmPlan.h"
+#include "fuel/fmPlans.h"
 #include "grid/DataGrid.h"
 
 #include <QListView>
@@ -336,6 +340,58 @@ private Q_SLOTS:
         w->Fuel_20Click();
         QCOMPARE(f.takeMessages().last(), u"Нельза удалить данное значение!"_qs);
         QCOMPARE(f.scalar(u"SELECT COUNT(*) FROM masters WHERE code = 1"_qs).toInt(), 1);
+    }
+
+    void roleSwitchesOfTheReferenceForms_data()
+    {
+        QTest::addColumn<int>("role");
+        QTest::addColumn<int>("punkt");
+        QTest::addColumn<int>("user");
+        QTest::addColumn<QString>("off");
+        const QString limits = u"fmPlans.BitBtn1 fmPlans.BitBtn2 fmPlans.BitBtn3 fmPlans.BitBtn4 fmPlan.BOk"_qs;
+        const QString fuels = u"fmFuels.BitBtn1 fmFuels.BitBtn2 fmFuels.BitBtn3 fmFuel.BOk"_qs;
+        const QString identity = u"fmObject.storage_type fmObject.ename fmObject.Label1 fmObject.eNum "
+                                 "fmObject.Label2 fmObject.Region fmObject.Label3 fmObject.City fmObject.Label4 "
+                                 "fmObject.fuel_type fmObject.fuel fmObject.ChActive"_qs;
+        const QString branch = limits + u" fmObjects.BitBtn1 fmObjects.BitBtn3 "_qs + identity + u' ' + fuels;
+        QTest::newRow("fuel, head office") << 0 << 0 << 2 << QString();
+        QTest::newRow("administrator, head office") << 1 << 0 << 1 << QString();
+        QTest::newRow("fuel, branch") << 0 << 1 << 6 << branch;
+        QTest::newRow("administrator, branch") << 1 << 1 << 1 << branch;
+        QTest::newRow("transport, branch") << 2 << 1 << 7 << QString();
+        QTest::newRow("fuel viewer") << 3 << 0 << 4
+                                     << limits + u" fmObjects.BitBtn1 fmObjects.BitBtn2 fmObjects.BitBtn3 fmObject.BOk "
+                                                 "fmMasters.BitBtn1 fmMasters.BitBtn2 fmMasters.BitBtn3 "_qs
+                                            + fuels;
+    }
+
+    void roleSwitchesOfTheReferenceForms()
+    {
+        QFETCH(int, role);
+        QFETCH(int, punkt);
+        QFETCH(int, user);
+        QFETCH(QString, off);
+        f.open(role, punkt, user);
+        const std::pair<QWidget*, QStringList> forms[] = {
+            {fmPlans, {u"BitBtn1"_qs, u"BitBtn2"_qs, u"BitBtn3"_qs, u"BitBtn4"_qs}},
+            {fmPlan, {u"BOk"_qs}},
+            {fmObjects, {u"BitBtn1"_qs, u"BitBtn2"_qs, u"BitBtn3"_qs}},
+            {fmObject, {u"storage_type"_qs, u"ename"_qs, u"Label1"_qs, u"eNum"_qs, u"Label2"_qs, u"Region"_qs,
+                        u"Label3"_qs, u"City"_qs, u"Label4"_qs, u"fuel_type"_qs, u"fuel"_qs, u"ChActive"_qs,
+                        u"Master"_qs, u"Label5"_qs, u"Ed"_qs, u"Label6"_qs, u"volume"_qs, u"BOk"_qs, u"BCancel"_qs}},
+            {fmMasters, {u"BitBtn1"_qs, u"BitBtn2"_qs, u"BitBtn3"_qs}},
+            {fmFuels, {u"BitBtn1"_qs, u"BitBtn2"_qs, u"BitBtn3"_qs}},
+            {fmFuel, {u"BOk"_qs}},
+        };
+        QStringList disabled;
+        for (const auto& [form, controls] : forms)
+            for (const QString& name : controls) {
+                QWidget* c = form->findChild<QWidget*>(name);
+                QVERIFY2(c, qPrintable(name));
+                if (!c->isEnabled())
+                    disabled << form->objectName() + u'.' + name;
+            }
+        QCOMPARE(disabled.join(u' '), off);
     }
 
     void organizationsListedAndRefreshedFromTheBranches()

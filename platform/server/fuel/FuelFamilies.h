@@ -14,6 +14,7 @@
     X(Masters)                \
     X(Organizations)          \
     X(Objects)                \
+    X(Plans)                  \
     X(EntryLookup)            \
     X(Coming)                 \
     X(Expense)                \
