@@ -7,6 +7,7 @@
 #include "AppStart.h"
 #include "OperatorContext.h"
 #include "SQL1.h"
+#include "SignIn.h"
 #include "TestCatalogue.h"
 #include "fmMain.h"
 #include "forms/FormHelpers.h"
@@ -44,7 +45,8 @@ public:
         catalogue.reset();
     }
 
-    // Signs in as the login leaves it and shows the main window.
+    // Signs in as the login leaves it (the operator signed in on the session
+// too) and shows the main window.
     TfmMain* open(int role, int punkt, int user)
     {
         OperatorContext = TOperatorContext{};
@@ -59,6 +61,8 @@ public:
             if (SQL->spRole.value(r, SQL->spRole.fieldIndex(u"kod")).toInt() == role)
                 SQL->spRole.setCurrentRow(r);
         vesk::forms::reopen(SQL->spUsers, {{u"@org", punkt}, {u"@role", role}});
+        if (!signIn(user))
+            qFatal("the demo operator %d could not sign in", user);
         seam = std::make_unique<ui::ScriptedDialogs>();
         seam->onShow = [this](QDialog& d) {
             if (steps.empty())
