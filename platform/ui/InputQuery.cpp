@@ -18,6 +18,7 @@ bool inputQuery(const QString& caption, const QString& prompt, QString& value, i
     dialog.setWindowTitle(caption);
     auto* layout = new QVBoxLayout(&dialog);
     auto* label = new QLabel(prompt, &dialog);
+    label->setObjectName(u"Prompt"_qs);
     auto* edit = new QLineEdit(value, &dialog);
     edit->setObjectName(u"Edit"_qs);
     if (maxLength > 0)

@@ -1,7 +1,8 @@
 #pragma once
 // The standard one-line input dialog: a caption, a prompt over one edit,
 // OK and "Отмена". Shown through the dialog seam, so tests answer it as any
-// other dialog (its object name is "InputQuery", the edit's "Edit").
+// other dialog (its object name is "InputQuery", the prompt's "Prompt", the
+// edit's "Edit").
 
 #include <QString>
 

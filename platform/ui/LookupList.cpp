@@ -16,6 +16,9 @@ LookupList::LookupList(QWidget* parent) : QComboBox(parent)
 
 void LookupList::setListSource(DatasetModel* source, const QString& keyField, const QString& listField)
 {
+    // A list given another source stops following the one it had.
+    if (source_)
+        disconnect(source_, nullptr, this, nullptr);
     source_ = source;
     keyField_ = keyField;
     listField_ = listField;

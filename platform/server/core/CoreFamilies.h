@@ -11,7 +11,8 @@
     X(Login)                  \
     X(MainWindow)             \
     X(Settings)               \
-    X(LoadingInfo)
+    X(LoadingInfo)            \
+    X(Places)
 
 namespace vesk::server::core {
 #define X(family) void register##family##Procedures(ProcedureTable& table);

@@ -1,7 +1,8 @@
-// The fuel part of the demonstration data: which fuels the demo objects
-// keep, the limits of the current and the next heating season, and entries
-// from the start of last month up to today, so that the overview shows every
-// state: entries up to date, entries behind, stock running short, a boiler
+// The fuel part of the demonstration data: the fuels' units and factors, the
+// masters and the objects' cards, the organizations list, which fuels the demo
+// objects keep, the limits of the current and the next heating season, and
+// entries from the start of last month up to today, so that the overview shows
+// every state: entries up to date, entries behind, stock running short, a boiler
 // house on gas with meter readings, a warehouse, and both kinds of totals.
 
 #include "server/Sqlite.h"
@@ -32,6 +33,38 @@ void loadFuelDemo(Database& db)
 {
     const QDate today = QDate::currentDate();
     const QDate from = QDate(today.year(), today.month(), 1).addMonths(-1);
+
+    // The fuels' units and factors into the natural measure and into standard fuel.
+    const struct {
+        int fuel, ed;
+        double tnt, tut;
+    } factors[] = {{1, 1, 1.0, 0.718}, {2, 1, 1.0, 0.764}, {3, 1, 1.0, 1.45}, {4, 2, 1.0, 1.154}, {5, 3, 0.7, 0.266}};
+    for (const auto& f : factors)
+        db.run(u"UPDATE fuel SET ed = ?, tnt = ?, tut = ? WHERE code = ?"_qs, {f.ed, f.tnt, f.tut, f.fuel});
+
+    // The masters of the branches; the objects' identification codes, fuels, units and masters.
+    const QString master = u"INSERT INTO masters (code, name, org) VALUES (?, ?, ?)"_qs;
+    db.run(master, {1, u"Кононов С.П."_qs, 1});
+    db.run(master, {2, u"Лебедева А.В."_qs, 1});
+    db.run(master, {3, u"Гаврильев Н.Е."_qs, 2});
+    db.run(master, {4, u"Попова М.И."_qs, 3});
+    const struct {
+        int storage;
+        const char* num;
+        int fuel, ed, master;
+    } objects[] = {{1, "К-101", 1, 1, 1}, {2, "К-102", 2, 1, 2}, {3, "К-103", 4, 2, 1},
+                   {4, "С-104", 1, 1, 0},  {5, "К-201", 1, 1, 3}, {6, "К-301", 5, 3, 4}};
+    for (const auto& o : objects)
+        db.run(u"UPDATE storage SET num = ?, fuel = ?, ed = ?, master = ? WHERE code = ?"_qs,
+               {QString::fromUtf8(o.num), o.fuel, o.ed, o.master ? QVariant(o.master) : QVariant(), o.storage});
+
+    // The organizations list as its refresh leaves it, with the taxpayer numbers entered.
+    const QString organization = u"INSERT INTO organizations (organization, name, full_name, type_organization, inn) "
+                                 "SELECT 'ORG-' || code, name, full_name, ?, ? FROM org WHERE code = ?"_qs;
+    db.run(organization, {u"Головное предприятие"_qs, u"1435000017"_qs, 0});
+    db.run(organization, {u"Филиал"_qs, u"1435000024"_qs, 1});
+    db.run(organization, {u"Филиал"_qs, u"1435000031"_qs, 2});
+    db.run(organization, {u"Филиал"_qs, QVariant(), 3});
 
     // storage, fuel, order number
     const int pairs[][3] = {{1, 1, 1}, {2, 2, 2}, {2, 3, 3}, {3, 4, 4}, {4, 1, 5}, {4, 2, 6}, {5, 1, 1}, {6, 5, 1}};

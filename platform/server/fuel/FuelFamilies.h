@@ -10,6 +10,11 @@
 #define VESK_FUEL_FAMILIES(X) \
     X(Overview)               \
     X(RowOrder)               \
+    X(Fuels)                  \
+    X(Masters)                \
+    X(Organizations)          \
+    X(Objects)                \
+    X(Plans)                  \
     X(EntryLookup)            \
     X(Coming)                 \
     X(Expense)                \

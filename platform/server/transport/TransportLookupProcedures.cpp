@@ -32,19 +32,7 @@ void registerTransportLookupProcedures(ProcedureTable& t)
                c.select(u"SELECT code, name FROM tfuel WHERE code_fuel_type = ? ORDER BY code"_qs,
                         {c.integer("@type").value_or(0)});
            }});
-
-    // Regions holding settlements of the branch (every region for 0), and
-    // the settlements of a region.
-    t.add({u"usp_regions"_qs, {in("@org", FT::Integer)}, Access::Read, [](ProcedureContext& c) {
-               const qint64 org = c.integer("@org").value_or(0);
-               c.select(u"SELECT r.code, r.name FROM region r WHERE EXISTS (SELECT 1 FROM city c "
-                        "WHERE c.region = r.code AND (?1 = 0 OR c.org = ?1)) ORDER BY r.name, r.code"_qs,
-                        {org});
-           }});
-    t.add({u"usp_cities"_qs, {in("@region", FT::Integer)}, Access::Read, [](ProcedureContext& c) {
-               c.select(u"SELECT code, name FROM city WHERE region = ? ORDER BY name, code"_qs,
-                        {c.integer("@region").value_or(0)});
-           }});
+    // The regions and settlements are the core's (core/PlacesProcedures.cpp).
 }
 
 } // namespace vesk::server::transport
