@@ -2,10 +2,12 @@
 
 #include "data/Connection.h"
 #include "data/Variant.h"
+#include "format/DateTimeFormat.h"
 #include "format/Errors.h"
 #include "format/NumberFormat.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace vesk {
 
@@ -287,25 +289,41 @@ void Dataset::rebuildView(int keepStorageRow)
         current_ = keepStorageRow >= 0 ? keepStorageRow : 0;
         return;
     }
+    // What each term wants, read once: a number for a number field, a wall
+    // clock for a date field (compared without building a date-time per row).
+    struct Wanted {
+        int col;
+        Variant value;
+        std::optional<qint64> wallClock;
+    };
+    std::vector<Wanted> wanted;
+    if (useText) {
+        for (const auto& [col, text] : filterTerms_) {
+            Wanted w{col, Variant(QVariant(text)), std::nullopt};
+            if (col >= 0 && rows_.column(col).type != FieldType::Text) {
+                if (const auto number = parseFloat(text))
+                    w.value = Variant(QVariant(*number));
+                else if (rows_.column(col).type == FieldType::DateTime)
+                    if (const auto date = parseDateTime(text))
+                        w.wallClock = toWallClock(*date);
+            }
+            wanted.push_back(std::move(w));
+        }
+    }
     const int n = rows_.rowCount();
     view_.reserve(n);
     for (int r = 0; r < n; ++r) {
         bool pass = true;
-        if (useText) {
-            for (const auto& [col, text] : filterTerms_) {
-                if (col < 0 || rows_.isNull(r, col)) {
-                    pass = false;
-                    break;
-                }
-                const Variant cell(rows_.value(r, col));
-                const auto number = parseFloat(text);
-                const Variant wanted = number && rows_.column(col).type != FieldType::Text
-                                           ? Variant(QVariant(*number))
-                                           : Variant(QVariant(text));
-                if (!(cell == wanted)) {
-                    pass = false;
-                    break;
-                }
+        for (const Wanted& w : wanted) {
+            if (w.col < 0 || rows_.isNull(r, w.col)) {
+                pass = false;
+                break;
+            }
+            const bool equal = w.wallClock ? rows_.integer(r, w.col) == *w.wallClock
+                                   : Variant(rows_.value(r, w.col)) == w.value;
+            if (!equal) {
+                pass = false;
+                break;
             }
         }
         if (pass && rowFilter_)
