@@ -13,6 +13,8 @@
 #include <QTest>
 #include <QtConcurrent>
 #include <ctime>
+#include <numeric>
+#include <random>
 
 using namespace vesk;
 using FT = FieldType;
@@ -53,6 +55,16 @@ void registerTestProcedures()
                                          {}, {{u"d"_qs, FT::DateTime}});
                             }});
 }
+
+// A dataset over rows built by the test.
+class PreparedDataset : public Dataset {
+public:
+    PreparedDataset() : Dataset(u"spPrepared"_qs) {}
+    ResultSet served;
+
+protected:
+    ResultSet fetchRows() override { return served; }
+};
 
 // Milliseconds of a wall clock counted from 1970-01-01 00:00, worked out here
 // from the calendar, not by the code under test.
@@ -190,6 +202,52 @@ private Q_SLOTS:
         sp.last();
         QCOMPARE(sp.fieldByName(u"code").asInteger(), 1); // Null below every value
         QVERIFY_THROWS_EXCEPTION(DatabaseError, sp.setSort(u"nosuch ASC"_qs));
+    }
+
+    // Texts sort without regard to case, in the order of Qt's case-insensitive
+    // comparison (the oracle here), over scripts where folding is not plain
+    // lower case: Cyrillic, Greek final sigma, title-case digraphs, the sharp
+    // s, characters beyond the basic plane, a private-use character.
+    void textSortFollowsTheCaseInsensitiveOrder()
+    {
+        const QStringList words = {u"а"_qs, u"А"_qs, u"Б"_qs, u"ё"_qs, u"Ё"_qs, u"Straße"_qs, u"STRASSE"_qs,
+                                   u"strasse"_qs, u"ǅ"_qs, u"ǆ"_qs, u"Ǆ"_qs, u"ς"_qs, u"Σ"_qs, u"σ"_qs,
+                                   QString::fromUcs4(U"\U00010400"), QString::fromUcs4(U"\U00010428"),
+                                   QString(QChar(0xE000)), u"z"_qs, u"Z"_qs, QString(u""_qs), u"Котельная №1"_qs,
+                                   u"КОТЕЛЬНАЯ №1"_qs, u"котельная №10"_qs, u"Котельная №2"_qs};
+        PreparedDataset ds;
+        ResultSet& rs = ds.served;
+        rs.addColumn(u"a"_qs, FT::Text);
+        rs.addColumn(u"b"_qs, FT::Text);
+        rs.addColumn(u"n"_qs, FT::Integer);
+        std::mt19937 random(11);
+        const int count = 3000;
+        for (int r = 0; r < count; ++r) {
+            rs.appendRow();
+            if (random() % 10) // a Null now and then
+                rs.setText(r, 0, words[int(random() % words.size())]);
+            if (random() % 10)
+                rs.setText(r, 1, words[int(random() % words.size())] + words[int(random() % words.size())]);
+            rs.setInteger(r, 2, r);
+        }
+        ds.open();
+        ds.setSort(u"a ASC, b DESC"_qs);
+        std::vector<int> expected(count);
+        std::iota(expected.begin(), expected.end(), 0);
+        const auto textOrder = [&](int x, int y, int col) {
+            const bool nx = rs.isNull(x, col), ny = rs.isNull(y, col);
+            if (nx || ny)
+                return nx == ny ? 0 : (nx ? -1 : 1);
+            return rs.text(x, col).compare(rs.text(y, col), Qt::CaseInsensitive);
+        };
+        std::stable_sort(expected.begin(), expected.end(), [&](int x, int y) {
+            if (const int c = textOrder(x, y, 0))
+                return c < 0;
+            return textOrder(x, y, 1) > 0;
+        });
+        QCOMPARE(ds.recordCount(), count);
+        for (int r = 0; r < count; ++r)
+            QCOMPARE(ds.value(r, 2).toInt(), expected[size_t(r)]);
     }
 
     void filterTextAndRowFilter()
