@@ -45,7 +45,7 @@ inline void printEnvironment(const char* title, const std::vector<QByteArray>& e
     std::printf("machine:  %s, %u logical cores, load average %s\n",
                 firstLineOf(QStringLiteral("/proc/cpuinfo"), "model name").constData(),
                 std::thread::hardware_concurrency(),
-                firstLineOf(QStringLiteral("/proc/loadavg")).left(14).constData());
+                firstLineOf(QStringLiteral("/proc/loadavg")).split(' ').mid(0, 3).join(' ').constData());
     const QByteArray governor = firstLineOf(QStringLiteral("/sys/devices/system/cpu/cpu0/cpufreq/scaling_governor"));
     std::printf("system:   %s, kernel %s, frequency governor %s\n", qPrintable(QSysInfo::prettyProductName()),
                 qPrintable(QSysInfo::kernelVersion()), governor.isEmpty() ? "not reported" : governor.constData());
