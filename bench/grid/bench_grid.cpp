@@ -1,15 +1,15 @@
 // The grid on a branch-sized list: 20,000 rows of 16 fields (five texts,
 // eleven numbers with a Null now and then) with the overview's row colouring
 // and progress painter. The floor is the leanest plain Qt that shows the
-// same cells: a QTableView over a QAbstractTableModel of plain structs with a
-// row index, the same texts (the numbers through the same floatToStr), the
-// same row colours, the same row height and the same progress painter in a
-// delegate that paints its cells as the grid does; it sorts by
-// one stable three-key sort of its row index (texts folded to one case once
-// per sort, as the grid compares them without regard to case) and filters by
-// one pass over its rows. Times binding with the first paint, a sort by three keys and a
-// filter of two terms, each with the repaint that follows, and a repaint
-// alone; prints the median and spread of samples taken in turns. Run by hand:
+// same cells: a QTableView over a QAbstractTableModel of plain structs with
+// a row index; the same texts (the numbers through the same floatToStr), row
+// colours, row height, rows on screen and progress painter, in a delegate
+// that paints its cells as the grid does. It sorts by one stable three-key
+// sort of its row index (texts folded to one case once per sort, as the grid
+// compares them without regard to case) and filters by one pass over its
+// rows. Times binding with the first paint, a repaint, a sort by three keys
+// and a filter of two terms (each with the repaint that follows); prints the
+// median and spread of samples taken in turns. Run by hand:
 //   QT_QPA_PLATFORM=offscreen ./bench_grid [rows] [samples]
 
 #include "BenchSupport.h"
@@ -301,10 +301,21 @@ int main(int argc, char** argv)
     const int rowHeight = plain.fontMetrics().height() + 4;
     plain.verticalHeader()->setMinimumSectionSize(rowHeight);
     plain.verticalHeader()->setDefaultSectionSize(rowHeight);
+    // The grid's header height (two-level titles, the filter row), so that
+    // both show the same rows.
+    plain.horizontalHeader()->setFixedHeight(grid.view()->horizontalHeader()->height());
     plain.resize(size);
     plain.show();
     plain.setModel(&lean);
     plain.grab();
+    const auto shownRows = [](QTableView* view) {
+        const int last = view->rowAt(view->viewport()->height() - 1);
+        return (last < 0 ? view->model()->rowCount() - 1 : last) - view->rowAt(0) + 1;
+    };
+    for (int h = size.height(); shownRows(&plain) > shownRows(grid.view()) && h > size.height() / 2; --h) {
+        plain.resize(size.width(), h);
+        plain.grab();
+    }
 
     bench::printEnvironment(
         "grid: the overview's grid against a lean QAbstractTableModel in a QTableView",
@@ -351,7 +362,8 @@ int main(int argc, char** argv)
     met = bench::printLine("repaint", repaint, 1.5, 100) && met;
     met = bench::printLine("sort by three keys", sort, 1.5, 100) && met;
     met = bench::printLine("filter of two terms", filter, 1.5, 100) && met;
-    std::printf("same order after the sort: %s; rows kept by the filter: grid %d, floor %d\n",
-                sameOrder ? "yes" : "NO", ds.recordCount(), lean.rowCount());
+    std::printf("rows on screen: grid %d, floor %d; same order after the sort: %s; rows kept by the filter: grid %d, "
+                "floor %d\n",
+                shownRows(grid.view()), shownRows(&plain), sameOrder ? "yes" : "NO", ds.recordCount(), lean.rowCount());
     return met && sameOrder && ds.recordCount() == lean.rowCount() ? 0 : 1;
 }
