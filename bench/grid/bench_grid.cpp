@@ -322,7 +322,8 @@ int main(int argc, char** argv)
         {"work:     " + QByteArray::number(rowCount) + " rows x 16 fields (5 texts, 11 numbers), view 1280 x 720, "
          "QPA platform " + QGuiApplication::platformName().toUtf8(),
          "floor:    plain structs, a row index, one stable three-key sort over texts folded once, one filter "
-         "pass; same texts, row height, row colours and progress painter, cells painted as the grid paints"});
+         "pass; same texts, row height, rows on screen, row colours and progress painter, cells painted as the "
+         "grid paints them"});
     bench::printHeader("grid", "lean floor", rounds, "target (<= 1.5x, grid <= 100 ms)");
 
     const bench::Pair bind = bench::compareInTurns(
