@@ -3,7 +3,12 @@
 // deliveries and a few corrections. Times the overview procedure for one
 // branch and one month and for the head office (all branches), through the
 // data layer, against one hand-written query computing the same closing
-// stocks from the same tables (the floor). Prints the ratios.
+// stocks from the same tables (the floor: it does less than the overview,
+// which also works out the period's movements, limits and days of stock).
+// Samples of both sides are taken in turns after one warming run of each;
+// prints the median, the spread and the ratio.
+//
+//   bench_overview [samples]
 
 #include "data/Connection.h"
 #include "data/Query.h"
@@ -11,6 +16,8 @@
 #include "format/DateTimeFormat.h"
 #include "server/Catalogue.h"
 #include "server/Sqlite.h"
+
+#include "BenchSupport.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -118,22 +125,31 @@ double timeFloor(Connection& conn, int org, int* rows)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
+    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
     QTemporaryDir dir;
     QElapsedTimer t;
     t.start();
     fill(dir.path());
-    std::printf("catalogue filled in %.1f s\n", t.elapsed() / 1000.0);
+    const double fillSeconds = t.elapsed() / 1000.0;
     Connection conn;
     conn.setConnectionString(QStringLiteral("Provider=SQLOLEDB.1;Password=;Persist Security Info=True;User ID=sa;"
                                             "Initial Catalog=Bench;Data Source=")
                              + dir.path());
+    bench::printEnvironment(
+        "overview: the fuel overview procedure against one hand-written query of the closing stocks",
+        {"work:     " + QByteArray::number(kBranches) + " branches x " + QByteArray::number(kObjects)
+             + " objects x " + QByteArray::number(kFuels) + " fuels, daily consumption over three years "
+             "(catalogue filled in " + QByteArray::number(fillSeconds, 'f', 1) + " s); the month of December 2026"});
+    bench::printHeader("overview", "floor", rounds, "target (<= 3x)");
+    bool met = true;
     for (int org : {7, 0}) {
         int rowsA = 0, rowsB = 0;
         timeOverview(conn, org, &rowsA); // warm the page cache
-        const double proc = timeOverview(conn, org, &rowsA);
-        const double floor = timeFloor(conn, org, &rowsB);
-        std::printf("%s: overview %.1f ms (%d rows), floor %.1f ms (%d rows), ratio %.2f (target <= 3)\n",
-                    org ? "one branch" : "head office", proc, rowsA, floor, rowsB, proc / floor);
+        timeFloor(conn, org, &rowsB);
+        const bench::Pair p = bench::compareInTurns(rounds, {{}, [&] { timeOverview(conn, org, &rowsA); }},
+                                                    {{}, [&] { timeFloor(conn, org, &rowsB); }});
+        met = bench::printLine(org ? "one branch" : "head office (all)", p, 3.0) && met;
+        std::printf("%-26s rows: overview %d, floor %d\n", "", rowsA, rowsB);
     }
-    return 0;
+    return met ? 0 : 1;
 }

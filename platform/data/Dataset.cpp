@@ -2,10 +2,14 @@
 
 #include "data/Connection.h"
 #include "data/Variant.h"
+#include "format/DateTimeFormat.h"
 #include "format/Errors.h"
 #include "format/NumberFormat.h"
 
+#include <QHash>
 #include <algorithm>
+#include <numeric>
+#include <optional>
 
 namespace vesk {
 
@@ -277,6 +281,50 @@ void Dataset::setRowFilter(RowPredicate predicate)
     refreshView(true);
 }
 
+std::vector<int> Dataset::textRanks(int col) const
+{
+    // The rows' texts as they stand first (a list repeats few texts), so that
+    // only the distinct ones are folded.
+    std::vector<int> rank(size_t(rows_.rowCount()), 0);
+    QHash<QString, int> idOf;
+    std::vector<QString> texts;
+    for (int r : view_) {
+        if (rows_.isNull(r, col))
+            continue;
+        const QString& text = rows_.text(r, col);
+        auto it = idOf.constFind(text);
+        if (it == idOf.constEnd()) {
+            it = idOf.insert(text, int(texts.size()));
+            texts.push_back(text);
+        }
+        rank[size_t(r)] = it.value();
+    }
+    // Texts that differ only in case share one folded value and one place.
+    QHash<QString, int> classOf;
+    std::vector<QString> folded;
+    std::vector<int> classOfText(texts.size());
+    for (size_t i = 0; i < texts.size(); ++i) {
+        QString f = texts[i].toCaseFolded();
+        auto it = classOf.constFind(f);
+        if (it == classOf.constEnd()) {
+            it = classOf.insert(f, int(folded.size()));
+            folded.push_back(std::move(f));
+        }
+        classOfText[i] = it.value();
+    }
+    std::vector<int> order(folded.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::sort(order.begin(), order.end(),
+              [&](int a, int b) { return folded[size_t(a)].compare(folded[size_t(b)], Qt::CaseSensitive) < 0; });
+    std::vector<int> placeOf(folded.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        placeOf[size_t(order[i])] = int(i);
+    for (int r : view_)
+        if (!rows_.isNull(r, col))
+            rank[size_t(r)] = placeOf[size_t(classOfText[size_t(rank[size_t(r)])])];
+    return rank;
+}
+
 void Dataset::rebuildView(int keepStorageRow)
 {
     const bool useText = filtered_ && !filterTerms_.empty();
@@ -287,25 +335,41 @@ void Dataset::rebuildView(int keepStorageRow)
         current_ = keepStorageRow >= 0 ? keepStorageRow : 0;
         return;
     }
+    // What each term wants, read once: a number for a number field, a wall
+    // clock for a date field (compared without building a date-time per row).
+    struct Wanted {
+        int col;
+        Variant value;
+        std::optional<qint64> wallClock;
+    };
+    std::vector<Wanted> wanted;
+    if (useText) {
+        for (const auto& [col, text] : filterTerms_) {
+            Wanted w{col, Variant(QVariant(text)), std::nullopt};
+            if (col >= 0 && rows_.column(col).type != FieldType::Text) {
+                if (const auto number = parseFloat(text))
+                    w.value = Variant(QVariant(*number));
+                else if (rows_.column(col).type == FieldType::DateTime)
+                    if (const auto date = parseDateTime(text))
+                        w.wallClock = toWallClock(*date);
+            }
+            wanted.push_back(std::move(w));
+        }
+    }
     const int n = rows_.rowCount();
     view_.reserve(n);
     for (int r = 0; r < n; ++r) {
         bool pass = true;
-        if (useText) {
-            for (const auto& [col, text] : filterTerms_) {
-                if (col < 0 || rows_.isNull(r, col)) {
-                    pass = false;
-                    break;
-                }
-                const Variant cell(rows_.value(r, col));
-                const auto number = parseFloat(text);
-                const Variant wanted = number && rows_.column(col).type != FieldType::Text
-                                           ? Variant(QVariant(*number))
-                                           : Variant(QVariant(text));
-                if (!(cell == wanted)) {
-                    pass = false;
-                    break;
-                }
+        for (const Wanted& w : wanted) {
+            if (w.col < 0 || rows_.isNull(r, w.col)) {
+                pass = false;
+                break;
+            }
+            const bool equal = w.wallClock ? rows_.integer(r, w.col) == *w.wallClock
+                                   : Variant(rows_.value(r, w.col)) == w.value;
+            if (!equal) {
+                pass = false;
+                break;
             }
         }
         if (pass && rowFilter_)
@@ -314,13 +378,38 @@ void Dataset::rebuildView(int keepStorageRow)
             view_.push_back(r);
     }
     if (!sortKeys_.empty()) {
-        std::stable_sort(view_.begin(), view_.end(), [this](int a, int b) {
-            for (const auto& [col, descending] : sortKeys_) {
-                if (col < 0)
-                    continue;
-                const int c = rows_.compare(a, b, col);
+        // Texts compare without regard to case. Rather than fold both texts
+        // again in each of the sort's n log n comparisons, each text key is
+        // turned into a rank once: the rows' texts are folded (per character,
+        // keeping the length, so folded texts compared as they stand give the
+        // case-insensitive order), their distinct values sorted, and each row
+        // gets the place of its value. The sort then compares whole numbers.
+        struct Key {
+            int col;
+            bool descending;
+            std::vector<int> rank; // by storage row, for a text key
+        };
+        std::vector<Key> keys;
+        for (const auto& [col, descending] : sortKeys_) {
+            if (col < 0)
+                continue;
+            Key key{col, descending, {}};
+            if (rows_.column(col).type == FieldType::Text)
+                key.rank = textRanks(col);
+            keys.push_back(std::move(key));
+        }
+        std::stable_sort(view_.begin(), view_.end(), [this, &keys](int a, int b) {
+            for (const Key& key : keys) {
+                int c;
+                if (key.rank.empty()) {
+                    c = rows_.compare(a, b, key.col);
+                } else {
+                    const bool na = rows_.isNull(a, key.col), nb = rows_.isNull(b, key.col);
+                    const int x = key.rank[size_t(a)], y = key.rank[size_t(b)];
+                    c = na || nb ? (na == nb ? 0 : (na ? -1 : 1)) : (x < y ? -1 : (y < x ? 1 : 0));
+                }
                 if (c != 0)
-                    return descending ? c > 0 : c < 0;
+                    return key.descending ? c > 0 : c < 0;
             }
             return false;
         });

@@ -111,6 +111,9 @@ protected:
 private:
     std::vector<std::pair<int, bool>> parseSort(const QString& order, bool strict) const;
     void rebuildView(int keepStorageRow);
+    // The place of each visible row's text in the case-insensitive order of
+    // the column's distinct texts, by storage row (Nulls left out).
+    std::vector<int> textRanks(int col) const;
     // Rebuilds the visible rows after a change of sort or filter; keepRecord
     // leaves the cursor on its record where it stays visible.
     void refreshView(bool keepRecord);

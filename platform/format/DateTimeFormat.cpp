@@ -170,22 +170,29 @@ void appendFormatted(QString& out, QStringView p, const QDate& date, const QTime
 
 } // namespace
 
-QString formatDateTime(QStringView pattern, const QDateTime& value)
+QString formatDateTime(QStringView pattern, const QDate& date, const QTime& time)
 {
     QString out;
     out.reserve(pattern.size() + 8);
-    appendFormatted(out, pattern, value.date(), value.time(), 0);
+    appendFormatted(out, pattern, date, time, 0);
     return out;
+}
+
+QString formatDateTime(QStringView pattern, const QDateTime& value)
+{
+    return formatDateTime(pattern, value.date(), value.time());
 }
 
 QString formatDateTime(QStringView pattern, const QDate& value)
 {
-    return formatDateTime(pattern, QDateTime(value, QTime(0, 0)));
+    return formatDateTime(pattern, value, QTime(0, 0));
 }
 
 QString dateToStr(const QDate& value) { return formatDateTime(u"dd/mm/yyyy", value); }
 
 QString dateTimeToStr(const QDateTime& value) { return formatDateTime(u"c", value); }
+
+QString dateTimeToStr(const QDate& date, const QTime& time) { return formatDateTime(u"c", date, time); }
 
 std::optional<QDateTime> parseDateTime(QStringView text)
 {

@@ -17,10 +17,13 @@ namespace vesk {
 
 QString formatDateTime(QStringView pattern, const QDateTime& value);
 QString formatDateTime(QStringView pattern, const QDate& value);
+// The same from a wall-clock date and time (no QDateTime, no time-zone lookup).
+QString formatDateTime(QStringView pattern, const QDate& date, const QTime& time);
 
 // "dd.mm.yyyy" and "dd.mm.yyyy h:nn:ss" (the time only when it is not midnight).
 QString dateToStr(const QDate& value);
 QString dateTimeToStr(const QDateTime& value);
+QString dateTimeToStr(const QDate& date, const QTime& time);
 
 // Strict reading of the texts the client sends: "d.m.yyyy", optionally
 // followed by blanks and "h:nn" or "h:nn:ss" (also "h:nn:ss.zzz").

@@ -55,8 +55,10 @@ QString cellText(const ResultSet& rows, int storageRow, int column, const QStrin
             return formatNumber(format, rows.real(storageRow, column));
         return floatToStr(rows.real(storageRow, column));
     case FieldType::DateTime: {
-        const QDateTime value = fromWallClock(rows.integer(storageRow, column));
-        return format.isEmpty() ? dateTimeToStr(value) : formatDateTime(format, value);
+        const qint64 value = rows.integer(storageRow, column);
+        const QDate date = wallClockDate(value);
+        const QTime time = wallClockTime(value);
+        return format.isEmpty() ? dateTimeToStr(date, time) : formatDateTime(format, date, time);
     }
     case FieldType::Boolean:
         return rows.integer(storageRow, column) ? u"True"_qs : u"False"_qs;

@@ -41,9 +41,16 @@ FieldType typeFromDecl(const char* decl)
 template <typename Ch>
 int twoDigits(const Ch* p) { return (p[0] - '0') * 10 + (p[1] - '0'); }
 
-// "yyyy-MM-dd[ HH:mm:ss[.zzz]]" over UTF-8 or UTF-16 text.
+struct WallClock {
+    QDate date;
+    QTime time;
+};
+
+// "yyyy-MM-dd[ HH:mm:ss[.zzz]]" over UTF-8 or UTF-16 text. The stored value
+// is the workstation's wall clock: it is read as a date and a time, with no
+// time-zone lookup (a list of 100,000 dates would otherwise ask for each).
 template <typename Ch>
-std::optional<QDateTime> parseStored(const Ch* p, qsizetype n)
+std::optional<WallClock> parseStored(const Ch* p, qsizetype n)
 {
     if (n < 10 || p[4] != '-' || p[7] != '-')
         return std::nullopt;
@@ -54,7 +61,7 @@ std::optional<QDateTime> parseStored(const Ch* p, qsizetype n)
     if (!date.isValid())
         return std::nullopt;
     if (n == 10)
-        return QDateTime(date, QTime(0, 0));
+        return WallClock{date, QTime(0, 0)};
     if (n < 19 || (p[10] != ' ' && p[10] != 'T') || p[13] != ':' || p[16] != ':')
         return std::nullopt;
     int msec = 0;
@@ -68,7 +75,7 @@ std::optional<QDateTime> parseStored(const Ch* p, qsizetype n)
     const QTime time(twoDigits(p + 11), twoDigits(p + 14), twoDigits(p + 17), msec);
     if (!time.isValid())
         return std::nullopt;
-    return QDateTime(date, time);
+    return WallClock{date, time};
 }
 
 } // namespace
@@ -84,7 +91,9 @@ QString toStoredDateTime(const QDateTime& value)
 
 std::optional<QDateTime> fromStoredDateTime(QStringView s)
 {
-    return parseStored(reinterpret_cast<const char16_t*>(s.utf16()), s.size());
+    if (const auto w = parseStored(reinterpret_cast<const char16_t*>(s.utf16()), s.size()))
+        return QDateTime(w->date, w->time);
+    return std::nullopt;
 }
 
 Statement::~Statement()
@@ -248,8 +257,8 @@ ResultSet Statement::fetchAll(const TypeHints& hints)
             case FieldType::DateTime:
                 if (st == SQLITE_TEXT) {
                     const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, c));
-                    if (auto dt = parseStored(t, sqlite3_column_bytes(stmt_, c)))
-                        rs.setDateTime(row, c, *dt);
+                    if (const auto w = parseStored(t, sqlite3_column_bytes(stmt_, c)))
+                        rs.setDateTime(row, c, w->date, w->time);
                     else
                         throw DatabaseError(u"Conversion failed when converting date and/or time from "
                                             "character string."_qs);

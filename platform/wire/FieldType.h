@@ -11,9 +11,15 @@ enum class FieldType : quint8 { Integer, Float, Text, DateTime, Boolean };
 QString fieldTypeName(FieldType type);
 
 // Date-times travel without a time zone: the wall-clock value as
-// milliseconds counted as if it were UTC.
+// milliseconds counted as if it were UTC. The date and time halves convert
+// by arithmetic alone; only a QDateTime of the workstation's local time asks
+// the time-zone data, so bulk paths (reading rows, showing cells) keep to
+// the halves and build a QDateTime only when one is asked for.
 qint64 toWallClock(const QDateTime& value);
+qint64 toWallClock(QDate date, QTime time);
 QDateTime fromWallClock(qint64 msecs);
+QDate wallClockDate(qint64 msecs);
+QTime wallClockTime(qint64 msecs);
 
 enum class ParamDirection : quint8 { Input, Output, InputOutput, ReturnValue };
 

@@ -182,12 +182,17 @@ void ResultSet::setText(int row, int col, QString v)
 
 void ResultSet::setDateTime(int row, int col, const QDateTime& v)
 {
+    setDateTime(row, col, v.date(), v.time());
+}
+
+void ResultSet::setDateTime(int row, int col, const QDate& date, const QTime& time)
+{
     Store& s = columns_[col];
     s.nulls[row] = 0;
     if (s.info.type == FieldType::Text)
-        s.texts[row] = dateTimeToStr(v);
+        s.texts[row] = dateTimeToStr(date, time);
     else
-        s.ints[row] = toWallClock(v);
+        s.ints[row] = toWallClock(date, time);
 }
 
 void ResultSet::setValue(int row, int col, const QVariant& v)
@@ -215,7 +220,7 @@ void ResultSet::setValue(int row, int col, const QVariant& v)
         setDateTime(row, col, v.toDateTime());
         break;
     case QMetaType::QDate:
-        setDateTime(row, col, QDateTime(v.toDate(), QTime(0, 0)));
+        setDateTime(row, col, v.toDate(), QTime(0, 0));
         break;
     default:
         setText(row, col, v.toString());
@@ -233,7 +238,7 @@ void ResultSet::retype(int col, FieldType type)
         for (int r = 0; r < rows_; ++r)
             if (!s.nulls[r])
                 s.texts[r] = value(r, col).typeId() == QMetaType::Double ? floatToStr(s.reals[r])
-                             : from == FieldType::DateTime ? dateTimeToStr(fromWallClock(s.ints[r]))
+                             : from == FieldType::DateTime ? dateTimeToStr(wallClockDate(s.ints[r]), wallClockTime(s.ints[r]))
                                                            : QString::number(s.ints[r]);
         s.ints = {};
         s.reals = {};

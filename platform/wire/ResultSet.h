@@ -43,6 +43,7 @@ public:
     void setReal(int row, int col, double v);
     void setText(int row, int col, QString v);
     void setDateTime(int row, int col, const QDateTime& v);
+    void setDateTime(int row, int col, const QDate& date, const QTime& time); // wall clock, no time-zone lookup
     // Converts from a variant of any of the client's types; a null variant sets null.
     void setValue(int row, int col, const QVariant& v);
     // Changes a column's type where its values allow (Integer to Float, anything to Text).

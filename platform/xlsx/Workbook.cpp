@@ -23,6 +23,7 @@ namespace {
 
 const char* const SheetMainType = "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml";
 const char* const RelNs = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+constexpr zip_uint32_t kDeflateLevel = 6;
 
 Error damaged(const QString& path, const QString& detail = {})
 {
@@ -109,9 +110,8 @@ void writeZip(const QString& path, const std::vector<ZipEntry>& entries)
             zip_discard(za);
             throw fail(detail);
         }
-        // Level 1: the sheets of a big report compress to much the same size
-        // at a fraction of the time of the default level.
-        zip_set_file_compression(za, zip_uint64_t(index), ZIP_CM_DEFLATE, 1);
+        // zlib's default level, as spreadsheet programs write their files.
+        zip_set_file_compression(za, zip_uint64_t(index), ZIP_CM_DEFLATE, kDeflateLevel);
     }
     if (zip_close(za) != 0) {
         const QString detail = QString::fromUtf8(zip_strerror(za));

@@ -8,9 +8,13 @@
 #include "format/Errors.h"
 #include "server/Procedure.h"
 
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 #include <QtConcurrent>
+#include <ctime>
+#include <numeric>
+#include <random>
 
 using namespace vesk;
 using FT = FieldType;
@@ -42,6 +46,31 @@ void registerTestProcedures()
                                     throw DatabaseError(u"the second step failed"_qs);
                                 c.setReturn(int(c.db.lastInsertId()));
                             }});
+    // Stored date-times as the database keeps them, one per row.
+    addProcedureForTesting({u"usp_test_dates"_qs, {}, Access::Read, [](ProcedureContext& c) {
+                                c.select(u"SELECT column1 AS n, column2 AS d FROM (VALUES "
+                                         "(1, '2026-03-29 02:30:00'), (2, '2026-10-25 02:30:00'), "
+                                         "(3, '1969-12-31 23:59:59.999'), (4, '2026-12-01'), "
+                                         "(5, '2010-03-28 02:15:00'))"_qs,
+                                         {}, {{u"d"_qs, FT::DateTime}});
+                            }});
+}
+
+// A dataset over rows built by the test.
+class PreparedDataset : public Dataset {
+public:
+    PreparedDataset() : Dataset(u"spPrepared"_qs) {}
+    ResultSet served;
+
+protected:
+    ResultSet fetchRows() override { return served; }
+};
+
+// Milliseconds of a wall clock counted from 1970-01-01 00:00, worked out here
+// from the calendar, not by the code under test.
+qint64 wallClockFigure(int y, int m, int d, int h, int min, int s, int ms)
+{
+    return QDate(1970, 1, 1).daysTo(QDate(y, m, d)) * 86400000LL + ((h * 60 + min) * 60 + s) * 1000LL + ms;
 }
 
 int regionCount(Connection& conn)
@@ -175,6 +204,52 @@ private Q_SLOTS:
         QVERIFY_THROWS_EXCEPTION(DatabaseError, sp.setSort(u"nosuch ASC"_qs));
     }
 
+    // Texts sort without regard to case, in the order of Qt's case-insensitive
+    // comparison (the oracle here), over scripts where folding is not plain
+    // lower case: Cyrillic, Greek final sigma, title-case digraphs, the sharp
+    // s, characters beyond the basic plane, a private-use character.
+    void textSortFollowsTheCaseInsensitiveOrder()
+    {
+        const QStringList words = {u"а"_qs, u"А"_qs, u"Б"_qs, u"ё"_qs, u"Ё"_qs, u"Straße"_qs, u"STRASSE"_qs,
+                                   u"strasse"_qs, u"ǅ"_qs, u"ǆ"_qs, u"Ǆ"_qs, u"ς"_qs, u"Σ"_qs, u"σ"_qs,
+                                   QString::fromUcs4(U"\U00010400"), QString::fromUcs4(U"\U00010428"),
+                                   QString(QChar(0xE000)), u"z"_qs, u"Z"_qs, QString(u""_qs), u"Котельная №1"_qs,
+                                   u"КОТЕЛЬНАЯ №1"_qs, u"котельная №10"_qs, u"Котельная №2"_qs};
+        PreparedDataset ds;
+        ResultSet& rs = ds.served;
+        rs.addColumn(u"a"_qs, FT::Text);
+        rs.addColumn(u"b"_qs, FT::Text);
+        rs.addColumn(u"n"_qs, FT::Integer);
+        std::mt19937 random(11);
+        const int count = 3000;
+        for (int r = 0; r < count; ++r) {
+            rs.appendRow();
+            if (random() % 10) // a Null now and then
+                rs.setText(r, 0, words[int(random() % words.size())]);
+            if (random() % 10)
+                rs.setText(r, 1, words[int(random() % words.size())] + words[int(random() % words.size())]);
+            rs.setInteger(r, 2, r);
+        }
+        ds.open();
+        ds.setSort(u"a ASC, b DESC"_qs);
+        std::vector<int> expected(count);
+        std::iota(expected.begin(), expected.end(), 0);
+        const auto textOrder = [&](int x, int y, int col) {
+            const bool nx = rs.isNull(x, col), ny = rs.isNull(y, col);
+            if (nx || ny)
+                return nx == ny ? 0 : (nx ? -1 : 1);
+            return rs.text(x, col).compare(rs.text(y, col), Qt::CaseInsensitive);
+        };
+        std::stable_sort(expected.begin(), expected.end(), [&](int x, int y) {
+            if (const int c = textOrder(x, y, 0))
+                return c < 0;
+            return textOrder(x, y, 1) > 0;
+        });
+        QCOMPARE(ds.recordCount(), count);
+        for (int r = 0; r < count; ++r)
+            QCOMPARE(ds.value(r, 2).toInt(), expected[size_t(r)]);
+    }
+
     void filterTextAndRowFilter()
     {
         StoredProc sp(u"spTest"_qs, u"usp_test_list;1"_qs);
@@ -290,6 +365,63 @@ private Q_SLOTS:
         QCOMPARE(all.recordCount(), 4);
         QCOMPARE(one.recordCount(), 1);
         QCOMPARE(one.fieldByName(u"code").asInteger(), 2);
+    }
+
+    // A stored date-time is the workstation's wall clock: it reads as written
+    // whatever the time zone, also an hour that summer time skips (2:30 on the
+    // last Sunday of March in Berlin; 2:15 on 28.03.2010 in Moscow) or repeats.
+    void datesReadSortAndFilterByTheirWallClockInEveryZone_data()
+    {
+        QTest::addColumn<QByteArray>("zone");
+        QTest::newRow("TZ unset") << QByteArray();
+        QTest::newRow("UTC") << QByteArray("UTC");
+        QTest::newRow("Berlin") << QByteArray("Europe/Berlin");
+        QTest::newRow("Moscow") << QByteArray("Europe/Moscow");
+    }
+    void datesReadSortAndFilterByTheirWallClockInEveryZone()
+    {
+        QFETCH(QByteArray, zone);
+        const QByteArray saved = qgetenv("TZ");
+        const bool wasSet = qEnvironmentVariableIsSet("TZ");
+        if (zone.isEmpty())
+            qunsetenv("TZ");
+        else
+            qputenv("TZ", zone);
+        tzset();
+        const auto restore = qScopeGuard([&] {
+            if (wasSet)
+                qputenv("TZ", saved);
+            else
+                qunsetenv("TZ");
+            tzset();
+        });
+        StoredProc sp(u"spDates"_qs, u"usp_test_dates;1"_qs);
+        sp.setConnection(&conn);
+        sp.refreshParameters();
+        sp.open();
+        const int d = sp.fieldIndex(u"d");
+        const qint64 expected[] = {wallClockFigure(2026, 3, 29, 2, 30, 0, 0), wallClockFigure(2026, 10, 25, 2, 30, 0, 0),
+                                   -1, wallClockFigure(2026, 12, 1, 0, 0, 0, 0),
+                                   wallClockFigure(2010, 3, 28, 2, 15, 0, 0)};
+        QCOMPARE(sp.recordCount(), 5);
+        for (int r = 0; r < 5; ++r)
+            QCOMPARE(sp.rows().integer(r, d), expected[r]);
+        // As text (the column turned to text shows what a grid shows).
+        ResultSet asText = sp.rows();
+        asText.retype(d, FT::Text);
+        QCOMPARE(asText.text(0, d), u"29.03.2026 2:30:00"_qs);
+        QCOMPARE(asText.text(2, d), u"31.12.1969 23:59:59"_qs);
+        QCOMPARE(asText.text(3, d), u"01.12.2026"_qs);
+        // Sorting and the filter text compare the wall clocks; the filter reads
+        // its date as the operator writes it (it once kept no row, or only
+        // the rows at a skipped hour).
+        sp.setSort(u"d DESC"_qs);
+        sp.first();
+        QCOMPARE(sp.fieldByName(u"n").asInteger(), 4);
+        sp.setFilterText(u"d=01.12.2026"_qs);
+        sp.setFiltered(true);
+        QCOMPARE(sp.recordCount(), 1);
+        QCOMPARE(sp.fieldByName(u"n").asInteger(), 4);
     }
 
     void modelFollowsTheCursorBothWays()
