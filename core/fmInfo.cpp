@@ -1,5 +1,6 @@
 #include "fmInfo.h"
 
+#include "OperatorContext.h"
 #include "SQL1.h"
 #include "data/Variant.h"
 #include "ui/Dialogs.h"
@@ -153,14 +154,17 @@ void TfmInfo::FreePanels()
 void TfmInfo::ButtClick(QPushButton* pressed)
 {
     const int branch = pressed->objectName().mid(3).toInt();
-    runImport(branch);
+    if (!runImport(branch)) {
+        vesk::ui::showMessage(u"Загрузка данных не выполнена: роль пользователя не позволяет её выполнять."_qs, this);
+        return;
+    }
     stampLoad(branch);
     SQL->spData.requery();
     RefPanels();
     vesk::ui::showMessage(u"Загрузка данных завершена!"_qs, this);
 }
 
-void TfmInfo::runImport(int branch)
+bool TfmInfo::runImport(int branch)
 {
     vesk::StoredProc& sp = SQL->sp_import_data;
     sp.refreshParameters();
@@ -189,10 +193,11 @@ void TfmInfo::runImport(int branch)
     } busy(*this);
 
     std::exception_ptr failure;
+    int returnValue = 0;
     QEventLoop loop;
-    std::unique_ptr<QThread> worker(QThread::create([&request, &failure] {
+    std::unique_ptr<QThread> worker(QThread::create([&request, &failure, &returnValue] {
         try {
-            vesk::StoredProc::fetch(request);
+            vesk::StoredProc::fetch(request, &returnValue);
         } catch (...) {
             failure = std::current_exception();
         }
@@ -203,6 +208,7 @@ void TfmInfo::runImport(int branch)
     worker->wait();
     if (failure)
         std::rethrow_exception(failure);
+    return returnValue != rvRefused;
 }
 
 void TfmInfo::stampLoad(int branch)

@@ -77,7 +77,7 @@ vesk::StoredProc& TfmOrder::rowWriter() { return SQL->spUp_Sort_row; }
 
 void TfmOrder::applyRole(int roleCode)
 {
-    const bool viewer = roleCode == rlFuelView || roleCode == rlTransportView;
+    const bool viewer = vesk::isViewerRole(roleCode);
     SBUp->setEnabled(!viewer);
     SBDown->setEnabled(!viewer);
     BRefresh->setEnabled(!viewer);
@@ -136,7 +136,7 @@ void TfmOrder::cursorMoved()
         postPending();
 }
 
-void TfmOrder::postPending()
+void TfmOrder::postPending(vesk::StoredProc* moveFirst)
 {
     if (!pending_)
         return;
@@ -159,16 +159,23 @@ void TfmOrder::postPending()
     writer.paramByName(u"@sort") = intOf(list.value(row, list.fieldIndex(u"sort")));
     writer.paramByName(u"@visible") = !visible.isNull() && visible.toBool() ? 1 : 0;
     writer.paramByName(u"@user") = OperatorContext.UserCode;
-    writer.execProc();
-    if (writer.returnValue() == rvRefused)
+    if (moveFirst) {
+        // The neighbours' shift and the moved row's new number are one
+        // transaction: no failure between them leaves two rows of one number.
+        vesk::StoredProc::execTogether({moveFirst, &writer});
+    } else {
+        writer.execProc();
+    }
+    if (writer.returnValue() == rvRefused || (moveFirst && moveFirst->returnValue() == rvRefused))
         vesk::ui::showMessage(u"Изменения не сохранены: роль пользователя не позволяет их вносить."_qs, this);
 }
 
-void TfmOrder::editCurrentSort(int sort)
+void TfmOrder::editCurrentSort(int sort, vesk::StoredProc* moveFirst)
 {
     vesk::StoredProc& list = SQL->spSort;
+    // Another row's pending edit is written on its own first (rowEdited).
     list.setValue(list.currentRow(), list.fieldIndex(u"sort"), sort);
-    postPending();
+    postPending(moveFirst);
 }
 
 void TfmOrder::reload()
@@ -183,14 +190,14 @@ void TfmOrder::reload()
 
 void TfmOrder::orgClick() { reload(); }
 
-void TfmOrder::moveOnServer(int sort, const QString& vid)
+vesk::StoredProc& TfmOrder::prepareMove(int sort, const QString& vid)
 {
     vesk::StoredProc& move = SQL->spUp_Sort;
     move.refreshParameters();
     move.paramByName(u"@org") = orgKey();
     move.paramByName(u"@sort") = sort;
     move.paramByName(u"@vid") = vid;
-    move.execProc();
+    return move;
 }
 
 void TfmOrder::SBUpClick()
@@ -204,8 +211,7 @@ void TfmOrder::SBUpClick()
     if (sort == 0 || sort == 1) {
         editCurrentSort(1);
     } else {
-        moveOnServer(sort, u"v"_qs);
-        editCurrentSort(sort - 1);
+        editCurrentSort(sort - 1, &prepareMove(sort, u"v"_qs));
     }
     reload();
     SQL->ScrollOrder(storage, fuel);
@@ -219,9 +225,8 @@ void TfmOrder::SBDownClick()
     const int storage = list.fieldByName(u"code_storage").asInteger();
     const int fuel = list.fieldByName(u"code_fuel").asInteger();
     const int sort = list.fieldByName(u"sort").asInteger();
-    moveOnServer(sort, u"d"_qs);
     // No lower bound: the last row can be moved down.
-    editCurrentSort(sort + 1);
+    editCurrentSort(sort + 1, &prepareMove(sort, u"d"_qs));
     reload();
     SQL->ScrollOrder(storage, fuel);
 }
@@ -229,7 +234,10 @@ void TfmOrder::SBDownClick()
 void TfmOrder::BRefreshClick()
 {
     postPending();
-    moveOnServer(0, u"u"_qs);
+    vesk::StoredProc& renumber = prepareMove(0, u"u"_qs);
+    renumber.execProc();
+    if (renumber.returnValue() == rvRefused)
+        vesk::ui::showMessage(u"Изменения не сохранены: роль пользователя не позволяет их вносить."_qs, this);
     reload();
 }
 

@@ -65,12 +65,14 @@ private:
     RowKey keyOf(int row) const;
     void rowEdited(int row);
     void cursorMoved();
-    // Writes the edited row (its sort and visible) back to the server.
-    void postPending();
-    void editCurrentSort(int sort);
-    // Asks the server to move the row numbered `sort` ("v" up, "d" down) or
-    // to renumber the list ("u", with 0).
-    void moveOnServer(int sort, const QString& vid);
+    // Writes the edited row (its sort and visible) back to the server; with
+    // a move, the move first and the row after it, as one call.
+    void postPending(vesk::StoredProc* moveFirst = nullptr);
+    // Gives the current row a new number and writes it (with the move that makes room for it).
+    void editCurrentSort(int sort, vesk::StoredProc* moveFirst = nullptr);
+    // The server's move of the rows numbered `sort` ("v" up, "d" down) or its
+    // renumbering of the list ("u", with 0), set up to run.
+    vesk::StoredProc& prepareMove(int sort, const QString& vid);
     vesk::StoredProc& rowWriter();
 
     std::optional<RowKey> pending_;

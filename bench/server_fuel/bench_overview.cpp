@@ -11,6 +11,7 @@
 #include "format/DateTimeFormat.h"
 #include "server/Catalogue.h"
 #include "server/Sqlite.h"
+#include "server/Statements.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -118,6 +119,8 @@ double timeFloor(Connection& conn, int org, int* rows)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
+    // The floor is no statement of the system: the bench adds it to the server's set.
+    server::addStatementForTesting({kFloor, server::Access::Read, {}, {}});
     QTemporaryDir dir;
     QElapsedTimer t;
     t.start();

@@ -4,6 +4,7 @@
 
 #include "OperatorContext.h"
 #include "SQL1.h"
+#include "ServerSignIn.h"
 #include "TestCatalogue.h"
 #include "fmAbout.h"
 #include "fmInfo.h"
@@ -52,30 +53,19 @@ class TestDialogs : public QObject {
     std::unique_ptr<vesk::testing::TestCatalogue> catalogue_;
     std::unique_ptr<ScriptedDialogs> seam_;
 
-    // The workstation: its branch, the operator's role and code.
+    // The workstation: its branch, the operator's role and code, signed in
+    // on the server as the login leaves it (every demo password is "demo").
     void signIn(int branch, int role, int user)
     {
         OperatorContext.PunktCode = branch;
         OperatorContext.RoleCode = role;
         OperatorContext.UserCode = user;
+        QVERIFY(vesk::testing::signInOnServer(SQL->conn, user));
     }
 
-    void exec(const QString& sql)
-    {
-        vesk::Query q(u"probe"_qs);
-        q.setConnection(&SQL->conn);
-        q.setSql(sql);
-        q.execSql();
-    }
-
-    QVariant scalar(const QString& sql)
-    {
-        vesk::Query q(u"probe"_qs);
-        q.setConnection(&SQL->conn);
-        q.setSql(sql);
-        q.open();
-        return q.value(0, 0);
-    }
+    // The fixture's own statements go through the server's API.
+    void exec(const QString& sql) { catalogue_->exec(sql); }
+    QVariant scalar(const QString& sql) { return catalogue_->scalar(sql); }
 
     QString orderOnServer(int branch)
     {
@@ -125,10 +115,10 @@ private Q_SLOTS:
         catalogue_ = std::make_unique<vesk::testing::TestCatalogue>();
         OperatorContext = TOperatorContext{};
         OperatorContext.BuildDate = kBuildDate;
-        signIn(0, rlAdmin, 1);
         SQL = new TSQL;
         SQL->conn.setConnectionString(catalogue_->connectionString());
         SQL->conn.open();
+        signIn(0, rlAdmin, 1);
         seam_ = std::make_unique<ScriptedDialogs>();
         fmInfo = new TfmInfo;
         fmAbout = new TfmAbout;
