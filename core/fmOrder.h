@@ -73,6 +73,9 @@ private:
     // The server's move of the rows numbered `sort` ("v" up, "d" down) or its
     // renumbering of the list ("u", with 0), set up to run.
     vesk::StoredProc& prepareMove(int sort, const QString& vid);
+    // Runs a move of the current row, then reloads and returns to the row
+    // (after a failure as well, before the failure is reported).
+    void moveCurrent(int storage, int fuel, const std::function<void()>& move);
     vesk::StoredProc& rowWriter();
 
     std::optional<RowKey> pending_;

@@ -7,6 +7,7 @@
 #include "wire/Roles.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <sodium.h>
 
@@ -51,6 +52,12 @@ void createCatalogue(const QString& folder, const QString& name)
     const bool isNew = !file.exists();
     if (!isNew && file.size() == 0)
         throw DatabaseError(emptyCatalogue(name, path));
+    // A catalogue made before its files were owner-only is tightened, as the
+    // workstation settings are.
+    const auto othersMay = QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther;
+    for (const QString& f : QStringList{path, path + u"-wal"_qs, path + u"-shm"_qs})
+        if (!isNew && QFile::exists(f) && (QFile::permissions(f) & othersMay))
+            QFile::setPermissions(f, QFile::ReadOwner | QFile::WriteOwner);
     Database db(path, true);
     migrate(db);
     if (isNew) {

@@ -408,6 +408,11 @@ private Q_SLOTS:
         for (const QString& side : {file + u"-wal"_qs, file + u"-shm"_qs})
             if (QFileInfo::exists(side))
                 QCOMPARE(modeOf(side), 0600);
+
+        // One made readable to others before is tightened when it is prepared again.
+        QVERIFY(::chmod(QFile::encodeName(file).constData(), 0644) == 0);
+        server::createCatalogue(dir.path(), u"Own"_qs);
+        QCOMPARE(modeOf(file), 0600);
     }
 
     void everyDemoOperatorHasASaltOfItsOwn()
