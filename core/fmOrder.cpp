@@ -208,13 +208,12 @@ void TfmOrder::SBUpClick()
     const int storage = list.fieldByName(u"code_storage").asInteger();
     const int fuel = list.fieldByName(u"code_fuel").asInteger();
     const int sort = list.fieldByName(u"sort").asInteger();
-    if (sort == 0 || sort == 1) {
-        editCurrentSort(1);
-    } else {
-        editCurrentSort(sort - 1, &prepareMove(sort, u"v"_qs));
-    }
-    reload();
-    SQL->ScrollOrder(storage, fuel);
+    moveCurrent(storage, fuel, [&] {
+        if (sort == 0 || sort == 1)
+            editCurrentSort(1);
+        else
+            editCurrentSort(sort - 1, &prepareMove(sort, u"v"_qs));
+    });
 }
 
 void TfmOrder::SBDownClick()
@@ -226,7 +225,23 @@ void TfmOrder::SBDownClick()
     const int fuel = list.fieldByName(u"code_fuel").asInteger();
     const int sort = list.fieldByName(u"sort").asInteger();
     // No lower bound: the last row can be moved down.
-    editCurrentSort(sort + 1, &prepareMove(sort, u"d"_qs));
+    moveCurrent(storage, fuel, [&] { editCurrentSort(sort + 1, &prepareMove(sort, u"d"_qs)); });
+}
+
+void TfmOrder::moveCurrent(int storage, int fuel, const std::function<void()>& move)
+{
+    try {
+        move();
+    } catch (...) {
+        // The server kept its order: the list shows it again, not the
+        // number the row was given here, and the failure is reported.
+        try {
+            reload();
+            SQL->ScrollOrder(storage, fuel);
+        } catch (...) {
+        }
+        throw;
+    }
     reload();
     SQL->ScrollOrder(storage, fuel);
 }
