@@ -53,6 +53,8 @@ StatementTable& table()
     static StatementTable t = [] {
         StatementTable all;
         registerCoreStatements(all);
+        registerFuelStatements(all);
+        registerTransportStatements(all);
         return all;
     }();
     return t;

@@ -46,5 +46,7 @@ void addStatementForTesting(ClientStatement statement);
 
 // Registration of each subsystem's statements.
 void registerCoreStatements(StatementTable& table);
+void registerFuelStatements(StatementTable& table);
+void registerTransportStatements(StatementTable& table);
 
 } // namespace vesk::server

@@ -57,7 +57,8 @@ QString snapshot(const testing::TestCatalogue& c)
     return c.scalar(u"SELECT (SELECT group_concat(storage || '/' || fuel || '=' || sort || ':' || visible, ' ') "
                     "FROM storage_fuel) || '|' || (SELECT group_concat(code || '=' || IFNULL(data_in, '-'), ' ') "
                     "FROM org) || '|' || (SELECT IFNULL(dir, '-') || IFNULL(por1, '-') FROM ispolnitel) || '|' || "
-                    "(SELECT group_concat(code || '=' || name, ' ') FROM region)"_qs)
+                    "(SELECT group_concat(code || '=' || name, ' ') FROM region) || '|' || "
+                    "IFNULL((SELECT group_concat(code_operator || '/' || mes || '=' || value, ' ') FROM vrem_tGsmPlan), '-')"_qs)
         .toString();
 }
 
@@ -353,6 +354,16 @@ private Q_SLOTS:
         QTest::newRow("an operator parameter naming the operator")
             << 2 << "UPDATE region SET name = :name WHERE code = 1 AND :user IS NOT NULL"
             << QVariantMap{{u"name"_qs, u"x"_qs}, {u"user"_qs, 2}} << "" << true;
+        const QString staging = u"UPDATE vrem_tGsmPlan SET value = :value WHERE code_operator = :user AND mes = :key"_qs;
+        QTest::newRow("own staging row") << 3 << staging
+                                         << QVariantMap{{u"value"_qs, 4.5}, {u"user"_qs, 3}, {u"key"_qs, 1}} << ""
+                                         << true;
+        QTest::newRow("another operator's staging row")
+            << 3 << staging << QVariantMap{{u"value"_qs, 4.5}, {u"user"_qs, 7}, {u"key"_qs, 1}} << "refused the write"
+            << false;
+        QTest::newRow("a viewer's own staging row")
+            << 5 << staging << QVariantMap{{u"value"_qs, 4.5}, {u"user"_qs, 5}, {u"key"_qs, 1}} << "refused the write"
+            << false;
     }
     void statementsComeOnlyFromTheSystemsSet()
     {
@@ -361,6 +372,7 @@ private Q_SLOTS:
         QFETCH(QVariantMap, values);
         QFETCH(QString, error);
         QFETCH(bool, changes);
+        catalogue->exec(u"INSERT INTO vrem_tGsmPlan (code_operator, mes, value) VALUES (3, 1, 1), (5, 1, 1), (7, 1, 1)"_qs);
         Connection conn;
         conn.setConnectionString(catalogue->connectionString());
         if (signedIn)
