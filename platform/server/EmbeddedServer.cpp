@@ -183,8 +183,9 @@ public:
         if (s->access == Access::Write) {
             const QVariant* op = s->operatorParam.isEmpty() ? nullptr : valueOf(s->operatorParam);
             if (!writeAllowed(s->operatorParam.isEmpty() ? std::nullopt : std::optional<QVariant>(op ? *op : QVariant())))
-                throw DatabaseError(u"The server refused the write \"%1\": no operator who may write signed in on "
-                                    "this connection."_qs.arg(cut(s->text)));
+                throw DatabaseError(u"The server refused the write \"%1\": it takes an operator of a writing role "
+                                    "signed in on this connection, and is made in that operator's name only."_qs.arg(
+                                        cut(s->text)));
         }
         const QString body = s->body.value_or(s->text);
         if (!body.isEmpty()) {

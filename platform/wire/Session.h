@@ -49,7 +49,8 @@ public:
     virtual std::vector<CallResult> callProcedures(const std::vector<ProcedureCall>& calls,
                                                    int timeoutSeconds) = 0;
 
-    // Runs one statement with named parameters (":name"); never text built from values.
+    // Runs one statement with named parameters (":name"); never text built
+    // from values. The embedded server runs only the system's own statements.
     virtual CallResult runStatement(const QString& sql, const NamedValues& params,
                                     int timeoutSeconds) = 0;
 
