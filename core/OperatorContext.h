@@ -6,16 +6,19 @@
 // main window exists. Eight of its integers and DbName are kept in the
 // parameter file (ParamFile.h).
 
+#include "wire/Roles.h"
+
 #include <QString>
 #include <QtGlobal>
 
-// Values of RoleCode. Fuel roles: 0, 1, 3; transport roles: 1, 2, 4.
+// Values of RoleCode. Fuel roles: 0, 1, 3; transport roles: 1, 2, 4. The
+// codes and which of them only look (vesk::isViewerRole) are the server's too.
 enum TRoleCode : qint32 {
-    rlFuel = 0,
-    rlAdmin = 1, // fuel and transport pages, administrator menu
-    rlTransport = 2,
-    rlFuelView = 3,
-    rlTransportView = 4,
+    rlFuel = vesk::kRoleFuel,
+    rlAdmin = vesk::kRoleAdmin, // fuel and transport pages, administrator menu
+    rlTransport = vesk::kRoleTransport,
+    rlFuelView = vesk::kRoleFuelView,
+    rlTransportView = vesk::kRoleTransportView,
 };
 
 // The write action sent as @vid to the writing procedures.

@@ -1,5 +1,6 @@
 #include "fmInfo.h"
 
+#include "OperatorContext.h"
 #include "SQL1.h"
 #include "data/Variant.h"
 #include "forms/BackgroundLoad.h"
@@ -151,14 +152,17 @@ void TfmInfo::FreePanels()
 void TfmInfo::ButtClick(QPushButton* pressed)
 {
     const int branch = pressed->objectName().mid(3).toInt();
-    runImport(branch);
+    if (!runImport(branch)) {
+        vesk::ui::showMessage(u"Загрузка данных не выполнена: роль пользователя не позволяет её выполнять."_qs, this);
+        return;
+    }
     stampLoad(branch);
     SQL->spData.requery();
     RefPanels();
     vesk::ui::showMessage(u"Загрузка данных завершена!"_qs, this);
 }
 
-void TfmInfo::runImport(int branch)
+bool TfmInfo::runImport(int branch)
 {
     vesk::StoredProc& sp = SQL->sp_import_data;
     vesk::forms::prepare(sp, {{u"@org", QString::number(branch)}});
@@ -190,8 +194,10 @@ void TfmInfo::runImport(int branch)
     vesk::forms::BackgroundLoad load;
     load.start(request, [&failure](vesk::ResultSet, std::exception_ptr f) { failure = f; });
     load.finishProcessingEvents();
+    const int returnValue = load.lastReturnValue();
     if (failure)
         std::rethrow_exception(failure);
+    return returnValue != rvRefused;
 }
 
 void TfmInfo::stampLoad(int branch)

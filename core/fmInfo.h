@@ -55,7 +55,8 @@ protected:
 private:
     // Runs the import on a worker thread with its own session while this
     // thread keeps handling events; rethrows the worker's failure here.
-    void runImport(int branch);
+    // false when the server refused the import (-1).
+    bool runImport(int branch);
     void stampLoad(int branch);
 
     QWidget* rows_; // the scroll box's contents

@@ -79,7 +79,7 @@ vesk::StoredProc& TfmOrder::rowWriter() { return SQL->spUp_Sort_row; }
 
 void TfmOrder::applyRole(int roleCode)
 {
-    const bool viewer = vesk::forms::isViewer(roleCode);
+    const bool viewer = vesk::isViewerRole(roleCode);
     SBUp->setEnabled(!viewer);
     SBDown->setEnabled(!viewer);
     BRefresh->setEnabled(!viewer);
@@ -131,7 +131,7 @@ void TfmOrder::cursorMoved()
         postPending();
 }
 
-void TfmOrder::postPending()
+void TfmOrder::postPending(vesk::StoredProc* moveFirst)
 {
     if (!pending_)
         return;
@@ -146,21 +146,31 @@ void TfmOrder::postPending()
     if (row < 0)
         return;
     const vesk::Variant visible(list.value(row, list.fieldIndex(u"visible")));
-    const int rv = vesk::forms::execWrite(rowWriter(), {{u"@org", orgKey()},
-                                                        {u"@storage", key.storage},
-                                                        {u"@fuel", key.fuel},
-                                                        {u"@sort", intOf(list.value(row, list.fieldIndex(u"sort")))},
-                                                        {u"@visible", !visible.isNull() && visible.toBool() ? 1 : 0},
-                                                        {u"@user", OperatorContext.UserCode}});
-    if (vesk::forms::refused(rv))
+    vesk::StoredProc& writer = rowWriter();
+    writer.refreshParameters();
+    writer.paramByName(u"@org") = orgKey();
+    writer.paramByName(u"@storage") = key.storage;
+    writer.paramByName(u"@fuel") = key.fuel;
+    writer.paramByName(u"@sort") = intOf(list.value(row, list.fieldIndex(u"sort")));
+    writer.paramByName(u"@visible") = !visible.isNull() && visible.toBool() ? 1 : 0;
+    writer.paramByName(u"@user") = OperatorContext.UserCode;
+    if (moveFirst) {
+        // The neighbours' shift and the moved row's new number are one
+        // transaction: no failure between them leaves two rows of one number.
+        vesk::StoredProc::execTogether({moveFirst, &writer});
+    } else {
+        writer.execProc();
+    }
+    if (writer.returnValue() == rvRefused || (moveFirst && moveFirst->returnValue() == rvRefused))
         vesk::ui::showMessage(u"Изменения не сохранены: роль пользователя не позволяет их вносить."_qs, this);
 }
 
-void TfmOrder::editCurrentSort(int sort)
+void TfmOrder::editCurrentSort(int sort, vesk::StoredProc* moveFirst)
 {
     vesk::StoredProc& list = SQL->spSort;
+    // Another row's pending edit is written on its own first (rowEdited).
     list.setValue(list.currentRow(), list.fieldIndex(u"sort"), sort);
-    postPending();
+    postPending(moveFirst);
 }
 
 void TfmOrder::reload()
@@ -171,9 +181,14 @@ void TfmOrder::reload()
 
 void TfmOrder::orgClick() { reload(); }
 
-void TfmOrder::moveOnServer(int sort, const QString& vid)
+vesk::StoredProc& TfmOrder::prepareMove(int sort, const QString& vid)
 {
-    vesk::forms::execWrite(SQL->spUp_Sort, {{u"@org", orgKey()}, {u"@sort", sort}, {u"@vid", vid}});
+    vesk::StoredProc& move = SQL->spUp_Sort;
+    move.refreshParameters();
+    move.paramByName(u"@org") = orgKey();
+    move.paramByName(u"@sort") = sort;
+    move.paramByName(u"@vid") = vid;
+    return move;
 }
 
 void TfmOrder::SBUpClick() { moveCurrentRow(-1); }
@@ -188,13 +203,27 @@ void TfmOrder::moveCurrentRow(int step)
     const int storage = list.fieldByName(u"code_storage").asInteger();
     const int fuel = list.fieldByName(u"code_fuel").asInteger();
     const int sort = list.fieldByName(u"sort").asInteger();
-    if (step < 0 && (sort == 0 || sort == 1)) {
-        // The first row (or one not yet numbered) becomes the first.
-        editCurrentSort(1);
-    } else {
-        moveOnServer(sort, step < 0 ? u"v"_qs : u"d"_qs);
-        // No lower bound: the last row can be moved down.
-        editCurrentSort(sort + step);
+    moveCurrent(storage, fuel, [&] {
+        if (step < 0 && (sort == 0 || sort == 1))
+            editCurrentSort(1); // the first row (or one not yet numbered) becomes the first
+        else // no lower bound: the last row can be moved down
+            editCurrentSort(sort + step, &prepareMove(sort, step < 0 ? u"v"_qs : u"d"_qs));
+    });
+}
+
+void TfmOrder::moveCurrent(int storage, int fuel, const std::function<void()>& move)
+{
+    try {
+        move();
+    } catch (...) {
+        // The server kept its order: the list shows it again, not the
+        // number the row was given here, and the failure is reported.
+        try {
+            reload();
+            SQL->ScrollOrder(storage, fuel);
+        } catch (...) {
+        }
+        throw;
     }
     reload();
     SQL->ScrollOrder(storage, fuel);
@@ -203,7 +232,10 @@ void TfmOrder::moveCurrentRow(int step)
 void TfmOrder::BRefreshClick()
 {
     postPending();
-    moveOnServer(0, u"u"_qs);
+    vesk::StoredProc& renumber = prepareMove(0, u"u"_qs);
+    renumber.execProc();
+    if (renumber.returnValue() == rvRefused)
+        vesk::ui::showMessage(u"Изменения не сохранены: роль пользователя не позволяет их вносить."_qs, this);
     reload();
 }
 

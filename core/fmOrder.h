@@ -65,16 +65,19 @@ private:
     RowKey keyOf(int row) const;
     void rowEdited(int row);
     void cursorMoved();
-    // Writes the edited row (its sort and visible) back to the server.
-    void postPending();
-    void editCurrentSort(int sort);
-    // The up (-1) and down (+1) moves of the current row: the server shifts
-    // its neighbour, the row takes its new number, the list is reloaded and
-    // returns to the row.
+    // Writes the edited row (its sort and visible) back to the server; with
+    // a move, the move first and the row after it, as one call.
+    void postPending(vesk::StoredProc* moveFirst = nullptr);
+    // Gives the current row a new number and writes it (with the move that makes room for it).
+    void editCurrentSort(int sort, vesk::StoredProc* moveFirst = nullptr);
+    // The server's move of the rows numbered `sort` ("v" up, "d" down) or its
+    // renumbering of the list ("u", with 0), set up to run.
+    vesk::StoredProc& prepareMove(int sort, const QString& vid);
+    // Runs a move of the current row, then reloads and returns to the row
+    // (after a failure as well, before the failure is reported).
+    void moveCurrent(int storage, int fuel, const std::function<void()>& move);
+    // The up (-1) and down (+1) moves of the current row.
     void moveCurrentRow(int step);
-    // Asks the server to move the row numbered `sort` ("v" up, "d" down) or
-    // to renumber the list ("u", with 0).
-    void moveOnServer(int sort, const QString& vid);
     vesk::StoredProc& rowWriter();
 
     std::optional<RowKey> pending_;

@@ -1,5 +1,6 @@
 #include "fmSettings.h"
 
+#include "OperatorContext.h"
 #include "SQL1.h"
 #include "forms/FormHelpers.h"
 #include "ui/Dialogs.h"
@@ -238,6 +239,11 @@ void TfmSettings::BOkClick()
     sp.paramByName(u"@ost") = chOst->isChecked() ? 1 : 0;
     sp.paramByName(u"@zone") = chZone->isChecked() ? 1 : 0;
     sp.execProc();
+    if (sp.returnValue() == rvRefused) {
+        // The dialog stays open with what was chosen.
+        vesk::ui::showMessage(u"Изменения не сохранены: роль пользователя не позволяет их вносить."_qs, this);
+        return;
+    }
     vesk::ui::showMessage(u"Для вступления изменений в силу, необходимо перезапустить программу."_qs, this);
     close();
 }

@@ -16,6 +16,7 @@
 #include "format/DateTimeFormat.h"
 #include "server/Catalogue.h"
 #include "server/Sqlite.h"
+#include "server/Statements.h"
 
 #include "BenchSupport.h"
 
@@ -126,6 +127,8 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+    // The floor is no statement of the system: the bench adds it to the server's set.
+    server::addStatementForTesting({kFloor, server::Access::Read, {}, {}});
     QTemporaryDir dir;
     QElapsedTimer t;
     t.start();

@@ -21,12 +21,13 @@ void BackgroundLoad::start(std::optional<StoredProc::FetchRequest> request, Done
     finish();
     rows_ = {};
     failure_ = nullptr;
+    returnValue_ = 0;
     done_ = std::move(done);
     worker_ = QThread::create([this, request = std::move(request)] {
         if (!request)
             return;
         try {
-            rows_ = StoredProc::fetch(*request);
+            rows_ = StoredProc::fetch(*request, &returnValue_);
         } catch (...) {
             failure_ = std::current_exception();
         }
@@ -61,6 +62,7 @@ void BackgroundLoad::complete()
     const Done done = std::exchange(done_, nullptr);
     ResultSet rows = std::exchange(rows_, {});
     const std::exception_ptr failure = std::exchange(failure_, nullptr);
+    lastReturnValue_ = returnValue_;
     if (waiting_)
         waiting_->quit();
     if (done)

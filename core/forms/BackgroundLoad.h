@@ -40,6 +40,9 @@ public:
     // Keeps this thread handling events until the worker has ended and the
     // completion has run; nothing when none runs.
     void finishProcessingEvents();
+    // The @RETURN_VALUE of the last fetch that completed (rvRefused, -1, is
+    // the server's refusal, as for a write run on the owner's thread).
+    int lastReturnValue() const { return lastReturnValue_; }
 
 private:
     void complete();
@@ -48,6 +51,8 @@ private:
     Done done_;
     ResultSet rows_;
     std::exception_ptr failure_;
+    int returnValue_ = 0;
+    int lastReturnValue_ = 0;
     QEventLoop* waiting_ = nullptr;
 };
 

@@ -7,7 +7,7 @@
 
 namespace vesk::forms {
 
-bool isViewer(int role) { return role == rlFuelView || role == rlTransportView; }
+bool isViewer(int role) { return vesk::isViewerRole(role); }
 
 RoleConditions conditionsFor(int role, int punkt)
 {

@@ -31,7 +31,8 @@ struct RoleSwitch {
 // The conditions that hold for a role on a workstation of branch punkt (0: head office).
 RoleConditions conditionsFor(int role, int punkt);
 
-// Whether the role only looks (the fuel and transport viewers).
+// Whether the role only looks (the fuel and transport viewers): vesk::isViewerRole,
+// the rule the server applies to writes as well.
 bool isViewer(int role);
 
 // Disables the named controls of the form whose switch holds. A control name

@@ -14,6 +14,10 @@ Connection::~Connection() = default;
 
 void Connection::setConnectionString(const QString& text)
 {
+    // The connection is set up anew: the session of the old settings ends,
+    // and nobody is signed in on the new ones.
+    session_.reset();
+    ticket_.clear();
     const int timeout = settings_.connectTimeoutSeconds;
     connectionString_ = text;
     settings_ = parse(text);
@@ -83,9 +87,18 @@ void Connection::open()
     if (session_)
         return;
     session_ = openSession(settings_);
+    if (!ticket_.isEmpty())
+        session_->resumeSignIn(ticket_);
 }
 
-void Connection::close() { session_.reset(); }
+void Connection::close()
+{
+    if (session_)
+        ticket_ = session_->signInTicket();
+    session_.reset();
+}
+
+QByteArray Connection::signInTicket() const { return session_ ? session_->signInTicket() : ticket_; }
 
 Session& Connection::session()
 {

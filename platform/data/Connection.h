@@ -7,7 +7,10 @@
 // embedded server kept in that folder; any other names a SQL Server host or
 // host\instance, reached through ODBC. The connection is not kept open for its
 // own sake: it closes when its last open dataset closes and the next dataset
-// to open reconnects. The connection string is never put into an error text.
+// to open reconnects. The operator signed in on it stays signed in across a
+// reconnect: the connection keeps the server's sign-in ticket (never the
+// password) and hands it to each session it opens. The connection string is
+// never put into an error text.
 
 #include "wire/Session.h"
 
@@ -40,6 +43,9 @@ public:
 
     // The session, reconnecting when the connection was closed.
     Session& session();
+    // The server's ticket of the operator signed in on this connection
+    // (empty when nobody is), for sessions opened elsewhere (a worker's).
+    QByteArray signInTicket() const;
 
     // Kept by the datasets: the connection closes when the count returns to 0.
     void datasetOpened();
@@ -58,6 +64,7 @@ private:
     bool keepConnection_ = false;
     int openDatasets_ = 0;
     std::unique_ptr<Session> session_;
+    QByteArray ticket_; // the sign-in of the sessions closed so far
 };
 
 } // namespace vesk

@@ -85,8 +85,22 @@ std::vector<ResultSet> readResultSets(QSqlQuery& q)
 
 } // namespace
 
+namespace {
+// An ODBC connection text is "key=value;...": a ";" in a value would end it
+// and start an attribute of its own, and braces quote. Names of servers and
+// catalogues never need them.
+void checkAttributeValue(const QString& value, const QString& what, const QString& where)
+{
+    if (value.contains(u';') || value.contains(u'{') || value.contains(u'}'))
+        throw DatabaseError(u"The %1 \"%2\" contains \";\", \"{\" or \"}\", which the connection to the "
+                            "server cannot take. Correct it in %3."_qs.arg(what, value.left(80), where));
+}
+} // namespace
+
 QString OdbcSession::odbcConnectionText(const ConnectionSettings& s)
 {
+    checkAttributeValue(s.server, u"server name"_qs, u"the workstation's settings"_qs);
+    checkAttributeValue(s.catalogue, u"catalogue name"_qs, u"param.ini"_qs);
     QString text = u"DRIVER={FreeTDS};SERVER=%1;DATABASE=%2;TDS_Version=7.4;ClientCharset=UTF-8;"_qs
                        .arg(s.server, s.catalogue);
     if (!s.server.contains(u'\\') && !s.server.contains(u','))
@@ -99,10 +113,14 @@ OdbcSession::OdbcSession(const ConnectionSettings& settings)
 {
     if (settings.server.trimmed().isEmpty())
         throw DatabaseError(u"No database server is set for this workstation."_qs);
+    const QString text = odbcConnectionText(settings);
     QSqlDatabase db = QSqlDatabase::addDatabase(u"QODBC"_qs, connectionName_);
-    if (!db.isValid())
+    if (!db.isValid()) {
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(connectionName_);
         throw DatabaseError(u"The ODBC driver is not installed."_qs);
-    db.setDatabaseName(odbcConnectionText(settings));
+    }
+    db.setDatabaseName(text);
     db.setUserName(settings.login);
     db.setPassword(settings.password);
     db.setConnectOptions(u"SQL_ATTR_LOGIN_TIMEOUT=%1;SQL_ATTR_CONNECTION_TIMEOUT=%1"_qs.arg(
@@ -173,6 +191,34 @@ CallResult OdbcSession::callProcedure(const QString& name, const std::vector<Par
     for (size_t i = 0; i < params.size(); ++i)
         result.parameterValues.push_back(q.boundValue(int(i)));
     return result;
+}
+
+std::vector<CallResult> OdbcSession::callProcedures(const std::vector<ProcedureCall>& calls, int timeoutSeconds)
+{
+    QSqlDatabase db = QSqlDatabase::database(connectionName_, false);
+    if (!db.transaction())
+        fail(db.lastError());
+    struct Rollback {
+        QSqlDatabase& db;
+        bool done = false;
+        ~Rollback()
+        {
+            if (!done)
+                db.rollback();
+        }
+    } rollback{db};
+    std::vector<CallResult> results;
+    for (const ProcedureCall& call : calls) {
+        results.push_back(callProcedure(call.name, call.params, call.values, timeoutSeconds));
+        const bool withReturn = !call.params.empty() && call.params[0].direction == ParamDirection::ReturnValue;
+        if (withReturn && !results.back().parameterValues.empty()
+            && results.back().parameterValues[0].toInt() == -1)
+            return results;
+    }
+    if (!db.commit())
+        fail(db.lastError());
+    rollback.done = true;
+    return results;
 }
 
 CallResult OdbcSession::runStatement(const QString& sql, const NamedValues& params, int timeoutSeconds)

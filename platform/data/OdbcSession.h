@@ -18,6 +18,7 @@ public:
     std::vector<ParamDecl> describeProcedure(const QString& name) override;
     CallResult callProcedure(const QString& name, const std::vector<ParamDecl>& params,
                              const std::vector<QVariant>& values, int timeoutSeconds) override;
+    std::vector<CallResult> callProcedures(const std::vector<ProcedureCall>& calls, int timeoutSeconds) override;
     CallResult runStatement(const QString& sql, const NamedValues& params, int timeoutSeconds) override;
 
     // The ODBC connection text for the settings, without the password

@@ -59,6 +59,34 @@ int StoredProc::returnValue() const
     return 0;
 }
 
+void StoredProc::execTogether(const std::vector<StoredProc*>& procs)
+{
+    if (procs.empty())
+        return;
+    Connection* conn = procs.front()->connection();
+    std::vector<ProcedureCall> calls;
+    int timeout = 0;
+    for (StoredProc* p : procs) {
+        if (!p->connection() || p->connection() != conn)
+            throw DatabaseError(u"%1: the procedures run together need one connection"_qs.arg(p->name()));
+        if (!p->refreshed_)
+            p->refreshParameters();
+        calls.push_back({p->procedure_, p->params_.declarations(), p->params_.values()});
+        timeout = std::max(timeout, p->commandTimeout());
+    }
+    const std::vector<CallResult> results = conn->session().callProcedures(calls, timeout);
+    for (size_t i = 0; i < procs.size(); ++i) {
+        if (i < results.size()) {
+            procs[i]->takeOutputs(results[i]);
+            continue;
+        }
+        // Not run: no return value of an earlier call stays behind.
+        for (Parameter& param : procs[i]->params_)
+            if (param.direction() == ParamDirection::ReturnValue)
+                param.setValue(QVariant());
+    }
+}
+
 StoredProc::FetchRequest StoredProc::prepareFetch()
 {
     if (!connection())
@@ -67,6 +95,7 @@ StoredProc::FetchRequest StoredProc::prepareFetch()
         refreshParameters();
     FetchRequest r;
     r.settings = connection()->settings();
+    r.signInTicket = connection()->signInTicket();
     r.procedure = procedure_;
     r.params = params_.declarations();
     r.values = params_.values();
@@ -74,11 +103,19 @@ StoredProc::FetchRequest StoredProc::prepareFetch()
     return r;
 }
 
-ResultSet StoredProc::fetch(const FetchRequest& request)
+ResultSet StoredProc::fetch(const FetchRequest& request, int* returnValue)
 {
     const std::unique_ptr<Session> session = Connection::openSession(request.settings);
+    if (!request.signInTicket.isEmpty())
+        session->resumeSignIn(request.signInTicket);
     CallResult result =
         session->callProcedure(request.procedure, request.params, request.values, request.timeoutSeconds);
+    if (returnValue) {
+        const bool withReturn = !request.params.empty() && request.params[0].direction == ParamDirection::ReturnValue;
+        *returnValue = withReturn && !result.parameterValues.empty() && !result.parameterValues[0].isNull()
+                           ? result.parameterValues[0].toInt()
+                           : 0;
+    }
     if (result.resultSets.empty())
         return ResultSet();
     return std::move(result.resultSets.front());

@@ -32,17 +32,26 @@ public:
     // "@RETURN_VALUE" after execProc() or open(); 0 when the procedure has none.
     int returnValue() const;
 
+    // Runs several procedures of one connection, in order, as one call and
+    // one transaction: all take effect or, when one fails or is refused
+    // (returns -1), none; those after a refused one are not run. Each reads
+    // back its outputs and return value as execProc() does.
+    static void execTogether(const std::vector<StoredProc*>& procs);
+
     // The background load: everything a worker thread needs to fetch this
     // list through a session of its own, taken on the owner's thread.
     struct FetchRequest {
         ConnectionSettings settings;
+        QByteArray signInTicket; // the operator signed in on the owner's connection
         QString procedure;
         std::vector<ParamDecl> params;
         std::vector<QVariant> values;
         int timeoutSeconds = 30;
     };
     FetchRequest prepareFetch();
-    static ResultSet fetch(const FetchRequest& request); // any thread
+    // Any thread. The return value goes to *returnValue when asked for: a
+    // write run in the background reads its result like any other.
+    static ResultSet fetch(const FetchRequest& request, int* returnValue = nullptr);
 
 protected:
     // Runs the procedure and keeps its first result set (an empty list when

@@ -4,12 +4,22 @@
 #include "server/EmbeddedServer.h"
 #include "server/Migrations.h"
 #include "server/Sqlite.h"
+#include "wire/Roles.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <sodium.h>
 
 namespace vesk::server {
+
+namespace {
+QString emptyCatalogue(const QString& name, const QString& path)
+{
+    return u"Catalogue %1 is empty: the file %2 has 0 bytes. Restore it from a backup, or remove it and create "
+           "the catalogue anew with vesk-db create."_qs.arg(name, path);
+}
+} // namespace
 
 void migrate(Database& db)
 {
@@ -37,8 +47,25 @@ void createCatalogue(const QString& folder, const QString& name)
 {
     if (!QDir().mkpath(folder))
         throw DatabaseError(u"Cannot create the server folder %1"_qs.arg(folder));
-    Database db(catalogueFile(folder, name), true);
+    const QString path = catalogueFile(folder, name);
+    const QFileInfo file(path);
+    const bool isNew = !file.exists();
+    if (!isNew && file.size() == 0)
+        throw DatabaseError(emptyCatalogue(name, path));
+    // A catalogue made before its files were owner-only is tightened, as the
+    // workstation settings are.
+    const auto othersMay = QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther;
+    for (const QString& f : QStringList{path, path + u"-wal"_qs, path + u"-shm"_qs})
+        if (!isNew && QFile::exists(f) && (QFile::permissions(f) & othersMay))
+            QFile::setPermissions(f, QFile::ReadOwner | QFile::WriteOwner);
+    Database db(path, true);
     migrate(db);
+    if (isNew) {
+        Transaction tx(db, true);
+        db.run(u"INSERT INTO org (code, name, full_name) VALUES (0, ?, ?)"_qs,
+               {u"Головное предприятие"_qs, u"Головное предприятие"_qs});
+        tx.commit();
+    }
 }
 
 namespace {
@@ -52,8 +79,12 @@ void ensureSodium()
 Database openExisting(const QString& folder, const QString& name)
 {
     const QString path = catalogueFile(folder, name);
-    if (!QFileInfo::exists(path))
-        throw DatabaseError(u"Catalogue %1 does not exist in %2"_qs.arg(name, folder));
+    const QFileInfo file(path);
+    if (!file.exists())
+        throw DatabaseError(u"Catalogue %1 does not exist: there is no file %2. Create it with vesk-db create."_qs.arg(
+            name, path));
+    if (file.size() == 0)
+        throw DatabaseError(emptyCatalogue(name, path));
     return Database(path, false);
 }
 } // namespace
@@ -81,9 +112,17 @@ bool verifyPassword(const QString& hash, const QString& password)
 int addOperator(const QString& folder, const QString& name, int org, int role, const QString& fullName,
                 const QString& password)
 {
+    if (role < kRoleFuel || role > kRoleTransportView)
+        throw DatabaseError(u"Role %1 is none of 0 to 4."_qs.arg(role));
     Database db = openExisting(folder, name);
     migrate(db);
     Transaction tx(db, true);
+    {
+        Statement st = db.prepare(u"SELECT 1 FROM org WHERE code = ?"_qs);
+        st.bind(1, org);
+        if (!st.step())
+            throw DatabaseError(u"Branch %1 does not exist; add it with vesk-db add-branch."_qs.arg(org));
+    }
     Statement st = db.prepare(u"INSERT INTO users (name, org, role, pass_hash) VALUES (?, ?, ?, ?)"_qs);
     st.bindAll({fullName, org, role, hashPassword(password)});
     st.run();
@@ -92,20 +131,42 @@ int addOperator(const QString& folder, const QString& name, int org, int role, c
     return code;
 }
 
-void loadDemoData(Database& db, const QString& passwordHash); // Demo.cpp
+void addBranch(const QString& folder, const QString& name, int code, const QString& branchName,
+               const QString& fullName)
+{
+    if (code <= 0)
+        throw DatabaseError(u"A branch code is 1 or more; 0 is the head office."_qs);
+    if (branchName.trimmed().isEmpty() || fullName.trimmed().isEmpty())
+        throw DatabaseError(u"A branch needs a name and a full name."_qs);
+    Database db = openExisting(folder, name);
+    migrate(db);
+    Transaction tx(db, true);
+    {
+        Statement st = db.prepare(u"SELECT name FROM org WHERE code = ?"_qs);
+        st.bind(1, code);
+        if (st.step())
+            throw DatabaseError(u"Branch %1 already exists: %2."_qs.arg(QString::number(code), st.text(0)));
+    }
+    db.run(u"INSERT INTO org (code, name, full_name) VALUES (?, ?, ?)"_qs, {code, branchName, fullName});
+    tx.commit();
+}
 
-void loadDemo(const QString& folder, const QString& name, const QString& password)
+void loadDemoData(Database& db, const QString& password); // Demo.cpp
+
+bool loadDemo(const QString& folder, const QString& name, const QString& password)
 {
     Database db = openExisting(folder, name);
     migrate(db);
     {
-        Statement st = db.prepare(u"SELECT COUNT(*) FROM org"_qs);
+        Statement st = db.prepare(
+            u"SELECT (SELECT COUNT(*) FROM org WHERE code <> 0) + (SELECT COUNT(*) FROM users)"_qs);
         if (st.step() && st.integer(0) > 0)
-            return;
+            return false;
     }
     Transaction tx(db, true);
-    loadDemoData(db, hashPassword(password));
+    loadDemoData(db, password);
     tx.commit();
+    return true;
 }
 
 } // namespace vesk::server

@@ -1,6 +1,7 @@
 // The demonstration data set: a few branches with settlements, objects and
 // fuels, and one operator of each role at the head office and at a branch.
 
+#include "server/Catalogue.h"
 #include "server/Sqlite.h"
 
 namespace vesk::server {
@@ -8,14 +9,17 @@ namespace vesk::server {
 void loadFuelDemo(Database& db);      // fuel/FuelDemo.cpp
 void loadTransportDemo(Database& db); // transport/TransportDemo.cpp
 
-void loadDemoData(Database& db, const QString& passwordHash)
+void loadDemoData(Database& db, const QString& password)
 {
     const QString region = u"INSERT INTO region (code, name) VALUES (?, ?)"_qs;
     db.run(region, {1, u"Северный район"_qs});
     db.run(region, {2, u"Южный район"_qs});
 
     const QString org = u"INSERT INTO org (code, name, full_name, data_in, data_out) VALUES (?, ?, ?, ?, ?)"_qs;
-    db.run(org, {0, u"Головное предприятие"_qs, u"Головное предприятие «Теплоэнерго»"_qs, {}, {}});
+    // The head office may be there already, as vesk-db create makes it.
+    db.run(u"INSERT INTO org (code, name, full_name) VALUES (0, ?1, ?2) "
+           "ON CONFLICT (code) DO UPDATE SET name = ?1, full_name = ?2"_qs,
+           {u"Головное предприятие"_qs, u"Головное предприятие «Теплоэнерго»"_qs});
     db.run(org, {1, u"Северный филиал"_qs, u"Северный филиал «Теплоэнерго»"_qs,
                      u"2026-12-18 09:15:00"_qs, u"2026-12-18 08:40:00"_qs});
     db.run(org, {2, u"Южный филиал"_qs, u"Южный филиал «Теплоэнерго»"_qs, u"2026-12-17 17:02:00"_qs,
@@ -43,14 +47,16 @@ void loadDemoData(Database& db, const QString& passwordHash)
     db.run(storage, {5, u"Котельная «Степная»"_qs, 2, 3, 1, 15.0});
     db.run(storage, {6, u"Котельная «Заречье»"_qs, 3, 4, 1, 5.0});
 
+    // One password for all, but each hash has a salt of its own: equal
+    // hashes would show that two operators share a password.
     const QString user = u"INSERT INTO users (kod, name, org, role, pass_hash) VALUES (?, ?, ?, ?, ?)"_qs;
-    db.run(user, {1, u"Администратор А.А."_qs, 0, 1, passwordHash});
-    db.run(user, {2, u"Топливникова Т.Т."_qs, 0, 0, passwordHash});
-    db.run(user, {3, u"Транспортов В.В."_qs, 0, 2, passwordHash});
-    db.run(user, {4, u"Смотрова С.С."_qs, 0, 3, passwordHash});
-    db.run(user, {5, u"Обзоров О.О."_qs, 0, 4, passwordHash});
-    db.run(user, {6, u"Северова Н.Н."_qs, 1, 0, passwordHash});
-    db.run(user, {7, u"Северов П.П."_qs, 1, 2, passwordHash});
+    db.run(user, {1, u"Администратор А.А."_qs, 0, 1, hashPassword(password)});
+    db.run(user, {2, u"Топливникова Т.Т."_qs, 0, 0, hashPassword(password)});
+    db.run(user, {3, u"Транспортов В.В."_qs, 0, 2, hashPassword(password)});
+    db.run(user, {4, u"Смотрова С.С."_qs, 0, 3, hashPassword(password)});
+    db.run(user, {5, u"Обзоров О.О."_qs, 0, 4, hashPassword(password)});
+    db.run(user, {6, u"Северова Н.Н."_qs, 1, 0, hashPassword(password)});
+    db.run(user, {7, u"Северов П.П."_qs, 1, 2, hashPassword(password)});
 
     db.run(u"UPDATE version SET phone_fuel = ?, phone_ts = ?, phone = ? WHERE id = 1"_qs,
            {u"8 (4112) 40-10-01"_qs, u"8 (4112) 40-10-02"_qs, u"8 (4112) 40-10-00"_qs});

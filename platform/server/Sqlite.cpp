@@ -2,7 +2,13 @@
 
 #include "format/Errors.h"
 
+#include <QFile>
 #include <sqlite3.h>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace vesk::server {
 
@@ -279,21 +285,44 @@ ResultSet Statement::fetchAll(const TypeHints& hints)
     return rs;
 }
 
+namespace {
+// A new catalogue file is made owner-only before SQLite opens it; SQLite
+// gives its journal files the mode of the database file.
+void createOwnerOnly(const QString& path)
+{
+    const QByteArray file = QFile::encodeName(path);
+    const int fd = ::open(file.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd >= 0) {
+        ::close(fd);
+        return;
+    }
+    if (errno != EEXIST)
+        throw DatabaseError(u"Cannot create the catalogue file %1: %2"_qs.arg(
+            path, QString::fromLocal8Bit(std::strerror(errno))));
+}
+} // namespace
+
 Database::Database(const QString& path, bool create)
 {
-    const int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0) | SQLITE_OPEN_NOMUTEX;
+    if (create)
+        createOwnerOnly(path);
+    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX;
     const int rc = sqlite3_open_v2(path.toUtf8().constData(), &db_, flags, nullptr);
-    if (rc != SQLITE_OK) {
-        const QString message = db_ ? QString::fromUtf8(sqlite3_errmsg(db_)) : QString();
+    try {
+        if (rc != SQLITE_OK)
+            throw DatabaseError(db_ ? QString::fromUtf8(sqlite3_errmsg(db_)) : QString::fromUtf8(sqlite3_errstr(rc)));
+        sqlite3_extended_result_codes(db_, 1);
+        sqlite3_busy_timeout(db_, 10000);
+        sqlite3_progress_handler(db_, 1000, &progressHandler, this);
+        sqlite3_create_function(db_, "GETDATE", 0, SQLITE_UTF8, nullptr, &currentDateTime, nullptr, nullptr);
+        // The first statement that reads the file: a damaged file fails here.
+        execScript(u"PRAGMA foreign_keys = ON; PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL;"_qs);
+    } catch (const Error& e) {
+        // The destructor does not run for an object that failed to construct.
         sqlite3_close(db_);
         db_ = nullptr;
-        throw DatabaseError(message);
+        throw DatabaseError(u"Cannot open the catalogue file %1: %2"_qs.arg(path, e.message()));
     }
-    sqlite3_extended_result_codes(db_, 1);
-    sqlite3_busy_timeout(db_, 10000);
-    sqlite3_progress_handler(db_, 1000, &progressHandler, this);
-    sqlite3_create_function(db_, "GETDATE", 0, SQLITE_UTF8, nullptr, &currentDateTime, nullptr, nullptr);
-    execScript(u"PRAGMA foreign_keys = ON; PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL;"_qs);
 }
 
 Database::~Database()
@@ -348,6 +377,8 @@ void Database::run(const QString& sql, std::initializer_list<QVariant> values)
 qint64 Database::lastInsertId() const { return sqlite3_last_insert_rowid(db_); }
 
 int Database::changes() const { return sqlite3_changes(db_); }
+
+bool Database::wroteInTransaction() const { return sqlite3_txn_state(db_, "main") == SQLITE_TXN_WRITE; }
 
 void Database::setDeadline(std::optional<std::chrono::steady_clock::time_point> deadline)
 {

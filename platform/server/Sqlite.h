@@ -58,6 +58,10 @@ private:
 
 class Database {
 public:
+    // Opens the file; with `create` a file that does not exist is made,
+    // readable and writable by its owner only (it holds password hashes).
+    // A file that cannot be opened as a database fails with the path named
+    // and leaves no handle open.
     Database(const QString& path, bool create);
     ~Database();
     Database(const Database&) = delete;
@@ -70,6 +74,8 @@ public:
     void run(const QString& sql, std::initializer_list<QVariant> values);
     qint64 lastInsertId() const;
     int changes() const;
+    // Whether the open transaction has written to the catalogue (temporary tables aside).
+    bool wroteInTransaction() const;
 
     // Statements stop with "Query timeout expired" once the deadline passes.
     void setDeadline(std::optional<std::chrono::steady_clock::time_point> deadline);

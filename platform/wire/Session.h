@@ -22,6 +22,13 @@ struct CallResult {
 
 using NamedValues = std::vector<std::pair<QString, QVariant>>;
 
+// One procedure of a batch: its name, declared parameters and values as for callProcedure.
+struct ProcedureCall {
+    QString name;
+    std::vector<ParamDecl> params;
+    std::vector<QVariant> values;
+};
+
 class Session {
 public:
     virtual ~Session() = default;
@@ -36,9 +43,24 @@ public:
     virtual CallResult callProcedure(const QString& name, const std::vector<ParamDecl>& params,
                                      const std::vector<QVariant>& values, int timeoutSeconds) = 0;
 
-    // Runs one statement with named parameters (":name"); never text built from values.
+    // Runs procedures in order as one transaction: either every one of them
+    // takes effect, or, when one fails or is refused (returns -1), none does;
+    // the calls after a refused one are not run. One result per call run.
+    virtual std::vector<CallResult> callProcedures(const std::vector<ProcedureCall>& calls,
+                                                   int timeoutSeconds) = 0;
+
+    // Runs one statement with named parameters (":name"); never text built
+    // from values. The embedded server runs only the system's own statements.
     virtual CallResult runStatement(const QString& sql, const NamedValues& params,
                                     int timeoutSeconds) = 0;
+
+    // The server's token for the operator signed in on this session (by a
+    // successful usp_check_pass), empty when nobody is. A later session of the
+    // same client on the same catalogue resumes the sign-in with it; a token
+    // the server does not know leaves the new session signed out. The central
+    // server keeps its own logins and has no token.
+    virtual QByteArray signInTicket() const { return {}; }
+    virtual void resumeSignIn(const QByteArray& ticket) { Q_UNUSED(ticket); }
 };
 
 // How a session is reached: the fields of the connection string.

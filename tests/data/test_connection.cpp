@@ -25,6 +25,36 @@ private Q_SLOTS:
         QVERIFY(!OdbcSession::odbcConnectionText(s).contains(QStringLiteral("p;w=1")));
     }
 
+    void odbcTextTakesNoNameThatAddsAttributes_data()
+    {
+        QTest::addColumn<QString>("server");
+        QTest::addColumn<QString>("catalogue");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("plain names") << "srv\\SQLEXPRESS" << "Vesk" << true;
+        QTest::newRow("host and port") << "10.0.0.5,1433" << "Vesk_2" << true;
+        QTest::newRow("catalogue adding an attribute") << "srv" << "Vesk;Trusted_Connection=yes" << false;
+        QTest::newRow("server adding a driver") << "srv;DRIVER={Other}" << "Vesk" << false;
+        QTest::newRow("catalogue with an opening brace") << "srv" << "Ve{sk" << false;
+        QTest::newRow("server with a closing brace") << "s}rv" << "Vesk" << false;
+    }
+    void odbcTextTakesNoNameThatAddsAttributes()
+    {
+        QFETCH(QString, server);
+        QFETCH(QString, catalogue);
+        QFETCH(bool, accepted);
+        ConnectionSettings s;
+        s.server = server;
+        s.catalogue = catalogue;
+        try {
+            const QString text = OdbcSession::odbcConnectionText(s);
+            QVERIFY2(accepted, qPrintable(text));
+            QCOMPARE(text.count(u';'), server.contains(u',') || server.contains(u'\\') ? 5 : 6); // the driver's own attributes only
+        } catch (const DatabaseError& e) {
+            QVERIFY2(!accepted, qPrintable(e.message()));
+            QVERIFY2(e.message().contains(u"\";\", \"{\" or \"}\""_qs), qPrintable(e.message()));
+        }
+    }
+
     void reconnectsAfterTheLastDatasetClosed()
     {
         testing::TestCatalogue catalogue;

@@ -1,5 +1,6 @@
 // Stored-procedure datasets over the embedded server.
 
+#include "ServerSignIn.h"
 #include "TestCatalogue.h"
 #include "data/Connection.h"
 #include "data/DatasetModel.h"
@@ -7,6 +8,7 @@
 #include "data/StoredProc.h"
 #include "format/Errors.h"
 #include "server/Procedure.h"
+#include "server/Statements.h"
 
 #include <QScopeGuard>
 #include <QSignalSpy>
@@ -73,14 +75,7 @@ qint64 wallClockFigure(int y, int m, int d, int h, int min, int s, int ms)
     return QDate(1970, 1, 1).daysTo(QDate(y, m, d)) * 86400000LL + ((h * 60 + min) * 60 + s) * 1000LL + ms;
 }
 
-int regionCount(Connection& conn)
-{
-    Query q(u"q"_qs);
-    q.setConnection(&conn);
-    q.setSql(u"SELECT COUNT(*) AS n FROM region"_qs);
-    q.open();
-    return q.fieldByName(u"n").asInteger();
-}
+const QString kRegionCount = u"SELECT COUNT(*) AS n FROM region"_qs;
 
 } // namespace
 
@@ -97,10 +92,13 @@ class DatasetTest : public QObject {
         sp.paramByName(u"@data_s") = u"01.12.2026"_qs;
     }
 
+    int regionCount() const { return catalogue->scalar(kRegionCount).toInt(); }
+
 private Q_SLOTS:
     void initTestCase()
     {
         registerTestProcedures();
+        server::addStatementForTesting({kRegionCount, server::Access::Read, {}, {}});
         catalogue = std::make_unique<testing::TestCatalogue>();
         conn.setConnectionString(catalogue->connectionString());
     }
@@ -296,24 +294,33 @@ private Q_SLOTS:
     {
         StoredProc sp(u"spWrite"_qs, u"usp_test_write;1"_qs);
         sp.setConnection(&conn);
-        const int before = regionCount(conn);
+        const int before = regionCount();
+        QVERIFY(testing::signInOnServer(conn, 4)); // a fuel viewer of the demo data
         sp.refreshParameters();
-        sp.paramByName(u"@user") = 4; // a fuel viewer of the demo data
+        sp.paramByName(u"@user") = 4;
         sp.paramByName(u"@name") = u"Новый"_qs;
         sp.paramByName(u"@fail") = 0;
         sp.execProc();
         QCOMPARE(sp.returnValue(), -1);
-        QCOMPARE(regionCount(conn), before);
+        QCOMPARE(regionCount(), before);
 
-        sp.paramByName(u"@user") = 2; // a fuel operator
+        QVERIFY(testing::signInOnServer(conn, 2)); // a fuel operator
+        sp.paramByName(u"@user") = 2;
         sp.paramByName(u"@fail") = 1;
         QVERIFY_THROWS_EXCEPTION(DatabaseError, sp.execProc());
-        QCOMPARE(regionCount(conn), before); // the first insert was rolled back
+        QCOMPARE(regionCount(), before); // the first insert was rolled back
 
         sp.paramByName(u"@fail") = 0;
         sp.execProc();
         QVERIFY(sp.returnValue() > 0);
-        QCOMPARE(regionCount(conn), before + 1);
+        QCOMPARE(regionCount(), before + 1);
+
+        // The data layer's query over a statement of the system's set.
+        Query q(u"q"_qs);
+        q.setConnection(&conn);
+        q.setSql(kRegionCount);
+        q.open();
+        QCOMPARE(q.fieldByName(u"n").asInteger(), before + 1);
     }
 
     void badTextIsRefusedByTheServer()

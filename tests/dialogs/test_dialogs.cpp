@@ -4,6 +4,7 @@
 
 #include "OperatorContext.h"
 #include "SQL1.h"
+#include "ServerSignIn.h"
 #include "TestCatalogue.h"
 #include "fmAbout.h"
 #include "fmInfo.h"
@@ -52,30 +53,19 @@ class TestDialogs : public QObject {
     std::unique_ptr<vesk::testing::TestCatalogue> catalogue_;
     std::unique_ptr<ScriptedDialogs> seam_;
 
-    // The workstation: its branch, the operator's role and code.
+    // The workstation: its branch, the operator's role and code, signed in
+    // on the server as the login leaves it (every demo password is "demo").
     void signIn(int branch, int role, int user)
     {
         OperatorContext.PunktCode = branch;
         OperatorContext.RoleCode = role;
         OperatorContext.UserCode = user;
+        QVERIFY(vesk::testing::signInOnServer(SQL->conn, user));
     }
 
-    void exec(const QString& sql)
-    {
-        vesk::Query q(u"probe"_qs);
-        q.setConnection(&SQL->conn);
-        q.setSql(sql);
-        q.execSql();
-    }
-
-    QVariant scalar(const QString& sql)
-    {
-        vesk::Query q(u"probe"_qs);
-        q.setConnection(&SQL->conn);
-        q.setSql(sql);
-        q.open();
-        return q.value(0, 0);
-    }
+    // The fixture's own statements go through the server's API.
+    void exec(const QString& sql) { catalogue_->exec(sql); }
+    QVariant scalar(const QString& sql) { return catalogue_->scalar(sql); }
 
     QString orderOnServer(int branch)
     {
@@ -125,10 +115,10 @@ private Q_SLOTS:
         catalogue_ = std::make_unique<vesk::testing::TestCatalogue>();
         OperatorContext = TOperatorContext{};
         OperatorContext.BuildDate = kBuildDate;
-        signIn(0, rlAdmin, 1);
         SQL = new TSQL;
         SQL->conn.setConnectionString(catalogue_->connectionString());
         SQL->conn.open();
+        signIn(0, rlAdmin, 1);
         seam_ = std::make_unique<ScriptedDialogs>();
         fmInfo = new TfmInfo;
         fmAbout = new TfmAbout;
@@ -183,6 +173,25 @@ private Q_SLOTS:
                         "|| region || post_mes || den || ost || zone || '|' || dir FROM ispolnitel"_qs)
                      .toString(),
                  u"city|fuel|default|Природный газ|Не выбрано|0100010|Иванов И.И."_qs);
+    }
+
+    void settingsRefusedByTheServerStayOpenAndSayNotSaved()
+    {
+        // A viewer that reaches the dialog: the server refuses, whatever the buttons say.
+        signIn(0, rlFuelView, 4);
+        const QString before = scalar(u"SELECT dir FROM ispolnitel"_qs).toString();
+        bool stayedOpen = false;
+        seam_->onShow = [&](QDialog&) {
+            fmSettings->dir->setText(u"Новиков Н.Н."_qs);
+            fmSettings->BOk->click();
+            stayedOpen = fmSettings->isVisible();
+            QCOMPARE(fmSettings->dir->text(), u"Новиков Н.Н."_qs);
+            fmSettings->close();
+        };
+        fmSettings->showFromMain();
+        QVERIFY(stayedOpen);
+        QCOMPARE(seam_->texts(), QStringList{u"Изменения не сохранены: роль пользователя не позволяет их вносить."_qs});
+        QCOMPARE(scalar(u"SELECT dir FROM ispolnitel"_qs).toString(), before);
     }
 
     void settingsEdgeCases_data()
@@ -342,6 +351,42 @@ private Q_SLOTS:
         });
         QCOMPARE(reloads, 1);
         QCOMPARE(seam_->shown, std::vector<QString>{u"fmOrder"_qs});
+    }
+
+    void orderMoveFailingMidwayLeavesNoTwoRowsOfOneNumber_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<int>("row");
+        QTest::addColumn<QString>("key"); // storage/fuel of the moved row
+        QTest::newRow("up") << "SBUp" << 2 << "2/3";
+        QTest::newRow("down") << "SBDown" << 1 << "2/2";
+    }
+    void orderMoveFailingMidwayLeavesNoTwoRowsOfOneNumber()
+    {
+        QFETCH(QString, button);
+        QFETCH(int, row);
+        QFETCH(QString, key);
+        signIn(1, rlFuel, 6);
+        // The server fails when the moved row takes its new number, after its
+        // neighbour has already made room.
+        exec(u"CREATE TRIGGER fail_move BEFORE UPDATE OF sort ON storage_fuel "
+             "WHEN NEW.storage = %1 AND NEW.fuel = %2 BEGIN SELECT RAISE(ABORT, 'Нет связи с сервером.'); END"_qs
+                 .arg(key.section(u'/', 0, 0), key.section(u'/', 1)));
+        seam_->onShow = [&](QDialog&) {
+            SQL->spSort.setCurrentRow(row);
+            try {
+                fmOrder->findChild<QToolButton*>(button)->click();
+                QFAIL("the move did not fail");
+            } catch (const vesk::DatabaseError& e) {
+                QVERIFY2(e.message().contains(u"Нет связи с сервером."_qs), qPrintable(e.message()));
+            }
+            QCOMPARE(orderOnServer(1), kBranch1Order);
+            // The list shows the server's numbers again, on the same row.
+            QCOMPARE(currentOrderRow(), key + u'=' + QString::number(row + 1));
+            fmOrder->BExit->click();
+        };
+        fmOrder->showFromMain(1, {});
+        QCOMPARE(orderOnServer(1), kBranch1Order);
     }
 
     void orderAtHeadOfficeRenumbersButDoesNotMove()
@@ -518,6 +563,20 @@ private Q_SLOTS:
             fmInfo->close();
         };
         fmInfo->showFromMain();
+    }
+
+    void infoImportRefusedByTheServerIsShownAndNotStamped()
+    {
+        signIn(0, rlFuelView, 4);
+        const QVariant before = scalar(u"SELECT data_in FROM org WHERE code = 1"_qs);
+        seam_->onShow = [this](QDialog&) {
+            fmInfo->b_mes[1]->click();
+            fmInfo->close();
+        };
+        fmInfo->showFromMain();
+        QCOMPARE(seam_->texts(),
+                 QStringList{u"Загрузка данных не выполнена: роль пользователя не позволяет её выполнять."_qs});
+        QCOMPARE(scalar(u"SELECT data_in FROM org WHERE code = 1"_qs), before);
     }
 
     void infoFailedImportLeavesRowsAndSaysNothing()

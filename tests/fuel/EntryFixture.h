@@ -29,6 +29,7 @@ public:
     void start()
     {
         catalogue = std::make_unique<TestCatalogue>();
+        current_ = this;
         SQL = new TSQL;
         SQL->conn.setConnectionString(catalogue->connectionString());
     }
@@ -38,6 +39,7 @@ public:
         delete SQL;
         SQL = nullptr;
         catalogue.reset();
+        current_ = nullptr;
     }
 
     // Signs in, opens the main window for the role and waits for the overview.
@@ -138,27 +140,20 @@ public:
         QTest::keyClicks(edit, text);
     }
 
-    // One value of a statement of the test's own (first row, first column).
-    static QVariant scalar(const QString& statement, std::initializer_list<std::pair<QString, QVariant>> params = {})
+    // One value of a statement of the test's own (first row, first column),
+    // read straight from the catalogue file: the server runs no statement
+    // that is not the system's own.
+    static QVariant scalar(const QString& statement, TestCatalogue::NamedValues params = {})
     {
-        SQL->qFilter.close();
-        SQL->qFilter.setSql(statement);
-        for (const auto& [name, value] : params)
-            SQL->qFilter.paramByName(name) = value;
-        SQL->qFilter.open();
-        const QVariant v = SQL->qFilter.isEmpty() ? QVariant() : SQL->qFilter.value(0, 0);
-        SQL->qFilter.close();
-        return v;
+        return current_->catalogue->scalarNamed(statement, params);
     }
 
-    static void exec(const QString& statement, std::initializer_list<std::pair<QString, QVariant>> params = {})
+    static void exec(const QString& statement, TestCatalogue::NamedValues params = {})
     {
-        SQL->qUpdate.close();
-        SQL->qUpdate.setSql(statement);
-        for (const auto& [name, value] : params)
-            SQL->qUpdate.paramByName(name) = value;
-        SQL->qUpdate.execSql();
+        current_->catalogue->execNamed(statement, params);
     }
+
+    static inline EntryFixture* current_ = nullptr;
 
     QStringList messages() const
     {

@@ -100,22 +100,10 @@ public:
         return texts;
     }
 
-    void exec(const QString& sql)
-    {
-        Query q(u"probe"_qs);
-        q.setConnection(&SQL->conn);
-        q.setSql(sql);
-        q.execSql();
-    }
+    // Straight on the catalogue file: the server runs only the system's own statements.
+    void exec(const QString& sql) { catalogue->exec(sql); }
 
-    QVariant scalar(const QString& sql)
-    {
-        Query q(u"probe"_qs);
-        q.setConnection(&SQL->conn);
-        q.setSql(sql);
-        q.open();
-        return q.isEmpty() ? QVariant() : q.value(0, 0);
-    }
+    QVariant scalar(const QString& sql) { return catalogue->scalar(sql); }
 
     // Types into an edit as the operator does: focus, clear, keys, leave.
     static void type(QLineEdit* edit, const QString& text)

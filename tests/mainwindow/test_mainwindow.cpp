@@ -5,6 +5,7 @@
 
 #include "OperatorContext.h"
 #include "SQL1.h"
+#include "ServerSignIn.h"
 #include "TestCatalogue.h"
 #include "AppStart.h"
 #include "fmMain.h"
@@ -43,25 +44,14 @@ class TestMainWindow : public QObject {
     std::unique_ptr<vesk::testing::TestCatalogue> catalogue_;
     std::unique_ptr<ScriptedDialogs> seam_;
 
-    void exec(const QString& statement)
-    {
-        SQL->qUpdate.close();
-        SQL->qUpdate.setSql(statement);
-        SQL->qUpdate.execSql();
-    }
+    // The fixture's own statements go through the server's API.
+    void exec(const QString& statement) { catalogue_->exec(statement); }
 
     void setSettings(const QString& por1, const QString& por2, const QString& por3, const QString& fuel1,
                      const QString& fuel2)
     {
-        SQL->qUpdate.close();
-        SQL->qUpdate.setSql(u"UPDATE ispolnitel SET por1 = :p1, por2 = :p2, por3 = :p3, fuel1 = :f1, fuel2 = :f2 "
-                            "WHERE id = 1"_qs);
-        SQL->qUpdate.paramByName(u"p1") = por1;
-        SQL->qUpdate.paramByName(u"p2") = por2;
-        SQL->qUpdate.paramByName(u"p3") = por3;
-        SQL->qUpdate.paramByName(u"f1") = fuel1;
-        SQL->qUpdate.paramByName(u"f2") = fuel2;
-        SQL->qUpdate.execSql();
+        catalogue_->exec(u"UPDATE ispolnitel SET por1 = ?, por2 = ?, por3 = ?, fuel1 = ?, fuel2 = ? WHERE id = 1"_qs,
+                         {por1, por2, por3, fuel1, fuel2});
     }
 
     // Signs in as the login leaves it, opens the main window and waits for the
@@ -74,6 +64,9 @@ class TestMainWindow : public QObject {
         OperatorContext.PunktCode = punkt;
         OperatorContext.UserCode = user;
         OperatorContext.BuildDate = kBuildDate;
+        // Operator 0 is nobody on the server: the check fails and signs the connection out.
+        if (!vesk::testing::signInOnServer(SQL->conn, user) && user > 0)
+            qFatal("operator %d not signed in", user);
         SQL->spRole.close();
         SQL->spRole.open();
         for (int r = 0; r < SQL->spRole.recordCount(); ++r)

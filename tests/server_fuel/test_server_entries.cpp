@@ -5,7 +5,6 @@
 
 #include "TestCatalogue.h"
 #include "data/Connection.h"
-#include "data/Query.h"
 #include "data/StoredProc.h"
 #include "format/DateTimeFormat.h"
 #include "format/NumberFormat.h"
@@ -20,9 +19,10 @@ namespace {
 
 struct Operator {
     Connection conn;
-    explicit Operator(const QString& connection, int user)
+    const testing::TestCatalogue& catalogue;
+    Operator(const testing::TestCatalogue& c, int user) : catalogue(c)
     {
-        conn.setConnectionString(connection);
+        conn.setConnectionString(c.connectionString());
         StoredProc check(u"spCheck_pass"_qs, u"usp_check_pass;1"_qs);
         check.setConnection(&conn);
         check.refreshParameters();
@@ -42,14 +42,8 @@ struct Operator {
         return p.returnValue();
     }
 
-    QVariant scalar(const QString& sql)
-    {
-        Query q(u"q"_qs);
-        q.setConnection(&conn);
-        q.setSql(sql);
-        q.open();
-        return q.isEmpty() ? QVariant() : q.value(0, 0);
-    }
+    // Read straight from the catalogue file: the server runs only the system's own statements.
+    QVariant scalar(const QString& sql) { return catalogue.scalar(sql); }
 };
 
 QString day(QDate d) { return formatDateTime(u"dd/mm/yyyy", d); }
@@ -70,7 +64,7 @@ private Q_SLOTS:
     // server gives (usp_balance_af and the overview) at several period ends.
     void stockAfterARandomSequenceMatchesTheTestsOwnLedger()
     {
-        Operator s(catalogue->connectionString(), 6);
+        Operator s(*catalogue, 6);
         // The ledger: (object, day) -> signed change of the stock.
         std::map<std::pair<int, QDate>, double> ledger;
         auto stockOf = [&](int object, QDate end) {
@@ -189,7 +183,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, procedure);
         QFETCH(QVariantList, values);
-        Operator s(catalogue->connectionString(), 6);
+        Operator s(*catalogue, 6);
         const QString counts = u"SELECT (SELECT COUNT(*) FROM coming) || ' ' || (SELECT TOTAL(value) FROM coming) || ' ' || "
                                "(SELECT COUNT(*) FROM expense) || ' ' || (SELECT TOTAL(value) FROM expense) || ' ' || "
                                "(SELECT COUNT(*) FROM correction) || ' ' || (SELECT COUNT(*) FROM vrem_expense)"_qs;
@@ -206,8 +200,8 @@ private Q_SLOTS:
 
     void eachOperatorHasHisOwnStagingRows()
     {
-        Operator mine(catalogue->connectionString(), 6);
-        Operator other(catalogue->connectionString(), 2);
+        Operator mine(*catalogue, 6);
+        Operator other(*catalogue, 2);
         const QString yesterday = day(today.addDays(-1));
         const QString older = day(today.addDays(-2));
         QCOMPARE(other.write(u"usp_open_expense"_qs, {{u"@org"_qs, 1}, {u"@data"_qs, older}, {u"@user"_qs, 2}}), 0);

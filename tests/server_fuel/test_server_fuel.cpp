@@ -3,7 +3,6 @@
 
 #include "TestCatalogue.h"
 #include "data/Connection.h"
-#include "data/Query.h"
 #include "data/StoredProc.h"
 #include "format/DateTimeFormat.h"
 #include "format/Errors.h"
@@ -19,23 +18,20 @@ namespace {
 QString periodStart(QDate d) { return formatDateTime(u"dd/mm/yyyy", d); }
 QString periodEnd(QDate d) { return formatDateTime(u"dd/mm/yyyy 23:59:00", d); }
 
-// Closing stock of one object and fuel computed straight from the tables.
-double closingStock(Connection& conn, int storage, int fuel, QDate end)
+// Closing stock of one object and fuel computed straight from the tables
+// (read through the server's own API, not a client's session).
+double closingStock(const testing::TestCatalogue& catalogue, int storage, int fuel, QDate end)
 {
-    Query q(u"q"_qs);
-    q.setConnection(&conn);
-    q.setSql(u"SELECT "
-             " (SELECT COALESCE(SUM(value), 0) FROM coming WHERE storage_in = :s AND fuel = :f AND data <= :e)"
-             " - (SELECT COALESCE(SUM(value), 0) FROM coming WHERE storage_out = :s AND storage_in <> :s"
-             "    AND fuel = :f AND data <= :e)"
-             " - (SELECT COALESCE(SUM(value), 0) FROM expense WHERE storage = :s AND fuel = :f AND data <= :e)"
-             " + (SELECT COALESCE(SUM(CASE type WHEN 3 THEN -value ELSE value END), 0) FROM correction"
-             "    WHERE storage = :s AND fuel = :f AND data <= :e) AS stock"_qs);
-    q.paramByName(u"s") = storage;
-    q.paramByName(u"f") = fuel;
-    q.paramByName(u"e") = QDateTime(end, QTime(23, 59));
-    q.open();
-    return q.fieldByName(u"stock").asFloat();
+    return catalogue
+        .scalar(u"SELECT "
+                " (SELECT COALESCE(SUM(value), 0) FROM coming WHERE storage_in = ?1 AND fuel = ?2 AND data <= ?3)"
+                " - (SELECT COALESCE(SUM(value), 0) FROM coming WHERE storage_out = ?1 AND storage_in <> ?1"
+                "    AND fuel = ?2 AND data <= ?3)"
+                " - (SELECT COALESCE(SUM(value), 0) FROM expense WHERE storage = ?1 AND fuel = ?2 AND data <= ?3)"
+                " + (SELECT COALESCE(SUM(CASE type WHEN 3 THEN -value ELSE value END), 0) FROM correction"
+                "    WHERE storage = ?1 AND fuel = ?2 AND data <= ?3) AS stock"_qs,
+                {storage, fuel, QDateTime(end, QTime(23, 59))})
+        .toDouble();
 }
 
 void exec(server::Database& db, const QString& sql)
@@ -125,7 +121,7 @@ private Q_SLOTS:
             ++objects;
             const int storage = overview.fieldByName(u"code").asInteger();
             const int fuel = overview.fieldByName(u"code_fuel").asInteger();
-            const double expected = closingStock(conn, storage, fuel, today);
+            const double expected = closingStock(*catalogue, storage, fuel, today);
             QVERIFY2(qAbs(overview.fieldByName(u"saldo_k").asFloat() - expected) < 1e-6,
                      qPrintable(QStringLiteral("object %1 fuel %2").arg(storage).arg(fuel)));
             // the stock arithmetic of the row itself
@@ -235,11 +231,10 @@ private Q_SLOTS:
         const double planMes = overview.fieldByName(u"plan_mes").asFloat();
         QCOMPARE(overview.fieldByName(u"plan_day").asFloat(),
                  std::round(planMes / monthStart.daysInMonth() * 1000.0) / 1000.0);
-        Query last(u"q"_qs);
-        last.setConnection(&conn);
-        last.setSql(u"SELECT value FROM expense WHERE storage = 1 AND fuel = 1 ORDER BY data DESC LIMIT 1"_qs);
-        last.open();
-        const double days = overview.fieldByName(u"saldo_k").asFloat() / last.fieldByName(u"value").asFloat();
+        const double lastValue =
+            catalogue->scalar(u"SELECT value FROM expense WHERE storage = 1 AND fuel = 1 ORDER BY data DESC LIMIT 1"_qs)
+                .toDouble();
+        const double days = overview.fieldByName(u"saldo_k").asFloat() / lastValue;
         QCOMPARE(overview.fieldByName(u"den").asFloat(), std::round(days * 10.0) / 10.0);
         QCOMPARE(overview.fieldByName(u"data").asDateTime().date(), today); // entries up to date
     }

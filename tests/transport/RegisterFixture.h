@@ -59,22 +59,10 @@ protected:
         catalogue_.reset();
     }
 
-    void exec(const QString& statement)
-    {
-        vesk::Query q(u"probe"_qs);
-        q.setConnection(&SQL->conn);
-        q.setSql(statement);
-        q.execSql();
-    }
+    // Straight on the catalogue file: the server runs only the system's own statements.
+    void exec(const QString& statement) { catalogue_->exec(statement); }
 
-    QVariant scalar(const QString& statement)
-    {
-        vesk::Query q(u"probe"_qs);
-        q.setConnection(&SQL->conn);
-        q.setSql(statement);
-        q.open();
-        return q.isEmpty() ? QVariant() : q.value(0, 0);
-    }
+    QVariant scalar(const QString& statement) { return catalogue_->scalar(statement); }
 
     // The shows to come, in order: each dialog shown takes the next handler
     // (a dialog shown from within a handler takes the one after it).

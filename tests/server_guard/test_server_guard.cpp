@@ -1,0 +1,504 @@
+// The embedded server's guard: who may write, which statements a client may
+// send, the sign-in across reconnects and worker sessions, batches that are
+// one transaction, and the catalogue file itself (its mode, the demo's
+// hashes, damaged, empty and missing files).
+
+#include "ServerSignIn.h"
+#include "TestCatalogue.h"
+#include "data/Connection.h"
+#include "data/Query.h"
+#include "data/StoredProc.h"
+#include "format/Errors.h"
+#include "server/Catalogue.h"
+#include "server/EmbeddedServer.h"
+#include "server/Procedure.h"
+#include "server/Statements.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTest>
+#include <QtConcurrent>
+
+#include <sys/stat.h>
+
+using namespace vesk;
+using FT = FieldType;
+
+namespace {
+
+const QString kStamp = u"UPDATE org SET data_in = GETDATE() WHERE code = :code"_qs;
+
+void registerTestObjects()
+{
+    using namespace vesk::server;
+    // Declared as reading, but writes: the server must not let it through unguarded.
+    addProcedureForTesting({u"usp_test_sneaky"_qs, {}, Access::Read, [](ProcedureContext& c) {
+                                c.sql(u"INSERT INTO region (name) VALUES ('sneaky')"_qs).run();
+                            }});
+    // One step of a batch: adds a region; @fail makes it fail after the insert.
+    addProcedureForTesting({u"usp_test_add_region"_qs,
+                            {in("@user", FT::Integer), in("@name", FT::Text, 50), in("@fail", FT::Integer)},
+                            Access::Write, [](ProcedureContext& c) {
+                                Statement st = c.sql(u"INSERT INTO region (name) VALUES (?)"_qs);
+                                st.bind(1, c.text("@name"));
+                                st.run();
+                                if (c.integer("@fail").value_or(0))
+                                    throw DatabaseError(u"the step failed"_qs);
+                            }});
+    addStatementForTesting({u"INSERT INTO region (name) VALUES ('by a reading statement')"_qs, Access::Read, {}, {}});
+    addStatementForTesting(
+        {u"UPDATE region SET name = :name WHERE code = 1 AND :user IS NOT NULL"_qs, Access::Write, u"user"_qs, {}});
+}
+
+// What the guarded writes of the cases below could change, as one text.
+QString snapshot(const testing::TestCatalogue& c)
+{
+    return c.scalar(u"SELECT (SELECT group_concat(storage || '/' || fuel || '=' || sort || ':' || visible, ' ') "
+                    "FROM storage_fuel) || '|' || (SELECT group_concat(code || '=' || IFNULL(data_in, '-'), ' ') "
+                    "FROM org) || '|' || (SELECT IFNULL(dir, '-') || IFNULL(por1, '-') FROM ispolnitel) || '|' || "
+                    "(SELECT group_concat(code || '=' || name, ' ') FROM region) || '|' || "
+                    "IFNULL((SELECT group_concat(code_operator || '/' || mes || '=' || value, ' ') FROM vrem_tGsmPlan), '-')"_qs)
+        .toString();
+}
+
+int regionCount(const testing::TestCatalogue& c) { return c.scalar(u"SELECT COUNT(*) FROM region"_qs).toInt(); }
+
+// Runs a writing procedure of the system with the given values (by name).
+int callWrite(Connection& conn, const QString& procedure, const QVariantMap& values)
+{
+    StoredProc sp(u"sp"_qs, procedure);
+    sp.setConnection(&conn);
+    sp.refreshParameters();
+    for (auto it = values.cbegin(); it != values.cend(); ++it)
+        sp.paramByName(it.key()) = it.value();
+    sp.execProc();
+    return sp.returnValue();
+}
+
+QVariantMap sortRowBy(const QVariant& user)
+{
+    return {{u"@org"_qs, 1}, {u"@storage"_qs, 1}, {u"@fuel"_qs, 1}, {u"@sort"_qs, 9}, {u"@visible"_qs, 0},
+            {u"@user"_qs, user}};
+}
+
+int openFileDescriptors() { return int(QDir(u"/proc/self/fd"_qs).entryList(QDir::Files | QDir::System).size()); }
+
+int modeOf(const QString& path)
+{
+    struct stat st {};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 0777) : -1;
+}
+
+} // namespace
+
+class ServerGuardTest : public QObject {
+    Q_OBJECT
+    std::unique_ptr<testing::TestCatalogue> catalogue;
+
+private Q_SLOTS:
+    void initTestCase() { registerTestObjects(); }
+    void init() { catalogue = std::make_unique<testing::TestCatalogue>(); }
+    void cleanup() { catalogue.reset(); }
+
+    // ---- who may write --------------------------------------------------
+
+    void writesNeedASignedInWriter_data()
+    {
+        QTest::addColumn<int>("signedIn"); // the operator signed in (password "demo"); 0: nobody
+        QTest::addColumn<QString>("procedure");
+        QTest::addColumn<QVariantMap>("values");
+        QTest::addColumn<bool>("allowed");
+
+        const QVariantMap moveUp{{u"@org"_qs, 1}, {u"@sort"_qs, 2}, {u"@vid"_qs, u"v"_qs}};
+        const QVariantMap import{{u"@org"_qs, 1}};
+        const QVariantMap settings{{u"@dir"_qs, u"Новиков Н.Н."_qs}, {u"@por1"_qs, u"city"_qs}};
+        QTest::newRow("nobody, a write with @user") << 0 << "usp_up_sort_row;1" << sortRowBy(6) << false;
+        QTest::newRow("nobody, usp_up_sort") << 0 << "usp_up_sort;1" << moveUp << false;
+        QTest::newRow("nobody, usp_import_data") << 0 << "usp_import_data;1" << import << false;
+        QTest::newRow("nobody, usp_up_ispolnitel") << 0 << "usp_up_ispolnitel;1" << settings << false;
+        QTest::newRow("fuel operator as itself") << 6 << "usp_up_sort_row;1" << sortRowBy(6) << true;
+        QTest::newRow("@user as text") << 6 << "usp_up_sort_row;1" << sortRowBy(u"6"_qs) << true;
+        QTest::newRow("@user Null") << 6 << "usp_up_sort_row;1" << sortRowBy(QVariant()) << false;
+        QTest::newRow("@user negative") << 6 << "usp_up_sort_row;1" << sortRowBy(-6) << false;
+        QTest::newRow("@user unknown") << 6 << "usp_up_sort_row;1" << sortRowBy(99) << false;
+        QTest::newRow("@user another operator") << 6 << "usp_up_sort_row;1" << sortRowBy(2) << false;
+        QTest::newRow("@user not a number") << 6 << "usp_up_sort_row;1" << sortRowBy(u"шесть"_qs) << false;
+        QTest::newRow("fuel viewer as itself") << 4 << "usp_up_sort_row;1" << sortRowBy(4) << false;
+        QTest::newRow("fuel viewer, usp_up_sort") << 4 << "usp_up_sort;1" << moveUp << false;
+        QTest::newRow("transport viewer, usp_up_sort") << 5 << "usp_up_sort;1" << moveUp << false;
+        QTest::newRow("fuel viewer, usp_import_data") << 4 << "usp_import_data;1" << import << false;
+        QTest::newRow("transport viewer, usp_up_ispolnitel") << 5 << "usp_up_ispolnitel;1" << settings << false;
+        QTest::newRow("branch operator, usp_up_sort") << 6 << "usp_up_sort;1" << moveUp << true;
+        QTest::newRow("administrator, usp_import_data") << 1 << "usp_import_data;1" << import << true;
+        QTest::newRow("administrator, usp_up_ispolnitel") << 1 << "usp_up_ispolnitel;1" << settings << true;
+    }
+    void writesNeedASignedInWriter()
+    {
+        QFETCH(int, signedIn);
+        QFETCH(QString, procedure);
+        QFETCH(QVariantMap, values);
+        QFETCH(bool, allowed);
+        Connection conn;
+        conn.setConnectionString(catalogue->connectionString());
+        if (signedIn)
+            QVERIFY(testing::signInOnServer(conn, signedIn));
+        const QString before = snapshot(*catalogue);
+        const int rv = callWrite(conn, procedure, values);
+        if (allowed) {
+            QCOMPARE(rv, 0);
+            QVERIFY(snapshot(*catalogue) != before);
+        } else {
+            QCOMPARE(rv, -1);
+            QCOMPARE(snapshot(*catalogue), before);
+        }
+    }
+
+    void readsNeedNoSignIn()
+    {
+        Connection conn;
+        conn.setConnectionString(catalogue->connectionString());
+        StoredProc roles(u"spRole"_qs, u"usp_role;1"_qs);
+        roles.setConnection(&conn);
+        roles.open();
+        QCOMPARE(roles.recordCount(), 5);
+    }
+
+    void aFailedCheckSignsOutAndAChangedOperatorLosesTheRight()
+    {
+        Connection conn;
+        conn.setConnectionString(catalogue->connectionString());
+        QVERIFY(testing::signInOnServer(conn, 6));
+        QCOMPARE(callWrite(conn, u"usp_up_sort_row;1"_qs, sortRowBy(6)), 0);
+        QVERIFY(!testing::signInOnServer(conn, 6, u"wrong"_qs));
+        QCOMPARE(callWrite(conn, u"usp_up_sort_row;1"_qs, sortRowBy(6)), -1);
+
+        // The server reads the role at each write, not at the sign-in.
+        QVERIFY(testing::signInOnServer(conn, 6));
+        catalogue->exec(u"UPDATE users SET role = 3 WHERE kod = 6"_qs);
+        QCOMPARE(callWrite(conn, u"usp_up_sort_row;1"_qs, sortRowBy(6)), -1);
+        catalogue->exec(u"UPDATE users SET role = 0, active = 0 WHERE kod = 6"_qs);
+        QCOMPARE(callWrite(conn, u"usp_up_sort_row;1"_qs, sortRowBy(6)), -1);
+    }
+
+    // ---- the sign-in of a connection -----------------------------------
+
+    void theSignInSurvivesAReconnectOfItsConnectionOnly()
+    {
+        Connection conn;
+        conn.setConnectionString(catalogue->connectionString());
+        QVERIFY(testing::signInOnServer(conn, 6));
+        // The connection closes with its last open dataset and reopens for the next.
+        StoredProc roles(u"spRole"_qs, u"usp_role;1"_qs);
+        roles.setConnection(&conn);
+        roles.open();
+        roles.close();
+        QVERIFY(!conn.connected());
+        QCOMPARE(callWrite(conn, u"usp_up_sort_row;1"_qs, sortRowBy(6)), 0);
+        conn.close();
+        conn.open();
+        QCOMPARE(callWrite(conn, u"usp_up_sort_row;1"_qs, sortRowBy(6)), 0);
+
+        // Another connection to the same catalogue has signed nobody in.
+        Connection other;
+        other.setConnectionString(catalogue->connectionString());
+        QCOMPARE(callWrite(other, u"usp_up_sort_row;1"_qs, sortRowBy(6)), -1);
+        // A connection set up anew (another server or catalogue, or the login's reconnect) starts signed out.
+        conn.setConnectionString(catalogue->connectionString());
+        QCOMPARE(callWrite(conn, u"usp_up_sort_row;1"_qs, sortRowBy(6)), -1);
+    }
+
+    void aWorkerSessionWritesOnlyForTheSignedInOperator()
+    {
+        Connection conn;
+        conn.setConnectionString(catalogue->connectionString());
+        StoredProc import(u"sp_import_data"_qs, u"usp_import_data;1"_qs);
+        import.setConnection(&conn);
+        import.refreshParameters();
+        import.paramByName(u"@org") = 1;
+        auto runOnWorker = [&] {
+            const StoredProc::FetchRequest request = import.prepareFetch();
+            return QtConcurrent::run([request] {
+                       int rv = 0;
+                       StoredProc::fetch(request, &rv);
+                       return rv;
+                   })
+                .result();
+        };
+        const QVariant before = catalogue->scalar(u"SELECT data_in FROM org WHERE code = 1"_qs);
+        QCOMPARE(runOnWorker(), -1);
+        QCOMPARE(catalogue->scalar(u"SELECT data_in FROM org WHERE code = 1"_qs), before);
+        QVERIFY(testing::signInOnServer(conn, 1));
+        conn.close(); // the worker's request takes the sign-in of a closed connection too
+        QCOMPARE(runOnWorker(), 0);
+        QVERIFY(catalogue->scalar(u"SELECT data_in FROM org WHERE code = 1"_qs) != before);
+    }
+
+    void aTicketOpensNoOtherCatalogue()
+    {
+        testing::TestCatalogue second;
+        Connection conn;
+        conn.setConnectionString(catalogue->connectionString());
+        QVERIFY(testing::signInOnServer(conn, 6));
+        const QByteArray ticket = conn.signInTicket();
+        QVERIFY(!ticket.isEmpty());
+
+        Connection elsewhere;
+        elsewhere.setConnectionString(second.connectionString());
+        elsewhere.session().resumeSignIn(ticket);
+        QCOMPARE(callWrite(elsewhere, u"usp_up_sort_row;1"_qs, sortRowBy(6)), -1);
+        elsewhere.session().resumeSignIn(QByteArray(32, 'x'));
+        QCOMPARE(callWrite(elsewhere, u"usp_up_sort_row;1"_qs, sortRowBy(6)), -1);
+        // The same catalogue takes it (a worker's session does this).
+        Connection same;
+        same.setConnectionString(catalogue->connectionString());
+        same.session().resumeSignIn(ticket);
+        QCOMPARE(callWrite(same, u"usp_up_sort_row;1"_qs, sortRowBy(6)), 0);
+    }
+
+    void aProcedureDeclaredReadingThatWritesFailsAndLeavesNothing()
+    {
+        Connection conn;
+        conn.setConnectionString(catalogue->connectionString());
+        const int before = regionCount(*catalogue);
+        StoredProc sp(u"sp"_qs, u"usp_test_sneaky;1"_qs);
+        sp.setConnection(&conn);
+        try {
+            sp.execProc();
+            QFAIL("a reading procedure wrote");
+        } catch (const DatabaseError& e) {
+            QVERIFY2(e.message().contains(u"usp_test_sneaky"_qs), qPrintable(e.message()));
+        }
+        QCOMPARE(regionCount(*catalogue), before);
+    }
+
+    // ---- calls run together -----------------------------------------------
+
+    void proceduresRunTogetherAllOrNothing_data()
+    {
+        QTest::addColumn<int>("secondUser");
+        QTest::addColumn<int>("secondFails");
+        QTest::addColumn<int>("added");
+        QTest::addColumn<int>("firstReturn");
+        QTest::addColumn<int>("secondReturn");
+        QTest::newRow("both succeed") << 2 << 0 << 2 << 0 << 0;
+        QTest::newRow("the second fails") << 2 << 1 << 0 << 0 << 0;
+        QTest::newRow("the second is refused") << 6 << 0 << 0 << 0 << -1;
+    }
+    void proceduresRunTogetherAllOrNothing()
+    {
+        QFETCH(int, secondUser);
+        QFETCH(int, secondFails);
+        QFETCH(int, added);
+        QFETCH(int, firstReturn);
+        QFETCH(int, secondReturn);
+        Connection conn;
+        conn.setConnectionString(catalogue->connectionString());
+        QVERIFY(testing::signInOnServer(conn, 2));
+        StoredProc first(u"first"_qs, u"usp_test_add_region;1"_qs), second(u"second"_qs, u"usp_test_add_region;1"_qs);
+        for (StoredProc* sp : {&first, &second}) {
+            sp->setConnection(&conn);
+            sp->refreshParameters();
+            sp->paramByName(u"@user") = 2;
+            sp->paramByName(u"@name") = sp->name();
+            sp->paramByName(u"@fail") = 0;
+        }
+        second.paramByName(u"@user") = secondUser;
+        second.paramByName(u"@fail") = secondFails;
+        const int before = regionCount(*catalogue);
+        if (secondFails)
+            QVERIFY_THROWS_EXCEPTION(DatabaseError, StoredProc::execTogether({&first, &second}));
+        else
+            StoredProc::execTogether({&first, &second});
+        QCOMPARE(regionCount(*catalogue), before + added);
+        if (!secondFails) {
+            QCOMPARE(first.returnValue(), firstReturn);
+            QCOMPARE(second.returnValue(), secondReturn);
+        }
+    }
+
+    // ---- statements sent as text -----------------------------------------
+
+    void statementsComeOnlyFromTheSystemsSet_data()
+    {
+        QTest::addColumn<int>("signedIn");
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QVariantMap>("values");
+        QTest::addColumn<QString>("error"); // a part of the message; empty: accepted
+        QTest::addColumn<bool>("changes");
+
+        const QVariantMap branch1{{u"code"_qs, 1}};
+        const QString notInSet = u"only the system's own statements"_qs;
+        QTest::newRow("the load stamp") << 1 << kStamp << branch1 << "" << true;
+        QTest::newRow("the load stamp laid out otherwise")
+            << 1 << u"UPDATE org\n   SET data_in = GETDATE()\tWHERE code = :code "_qs << branch1 << "" << true;
+        QTest::newRow("arithabort, a setting this server needs not") << 0 << "set arithabort on" << QVariantMap()
+                                                                     << "" << false;
+        QTest::newRow("another update") << 1 << "UPDATE org SET data_in = NULL WHERE code = :code" << branch1
+                                        << notInSet << false;
+        QTest::newRow("a stamp with a value in the text")
+            << 1 << "UPDATE org SET data_in = GETDATE() WHERE code = 1" << QVariantMap() << notInSet << false;
+        QTest::newRow("a stamp with a second statement")
+            << 1 << "UPDATE org SET data_in = GETDATE() WHERE code = :code; DELETE FROM users" << branch1 << notInSet
+            << false;
+        QTest::newRow("a read of the operators") << 1 << "SELECT kod, pass_hash FROM users" << QVariantMap()
+                                                 << notInSet << false;
+        QTest::newRow("the stamp by nobody") << 0 << kStamp << branch1 << "refused the write" << false;
+        QTest::newRow("the stamp by a viewer") << 4 << kStamp << branch1 << "refused the write" << false;
+        QTest::newRow("a statement declared reading that writes")
+            << 0 << "INSERT INTO region (name) VALUES ('by a reading statement')" << QVariantMap()
+            << "declared as reading" << false;
+        QTest::newRow("an operator parameter naming another operator")
+            << 2 << "UPDATE region SET name = :name WHERE code = 1 AND :user IS NOT NULL"
+            << QVariantMap{{u"name"_qs, u"x"_qs}, {u"user"_qs, 6}} << "refused the write" << false;
+        QTest::newRow("an operator parameter naming the operator")
+            << 2 << "UPDATE region SET name = :name WHERE code = 1 AND :user IS NOT NULL"
+            << QVariantMap{{u"name"_qs, u"x"_qs}, {u"user"_qs, 2}} << "" << true;
+        const QString staging = u"UPDATE vrem_tGsmPlan SET value = :value WHERE code_operator = :user AND mes = :key"_qs;
+        QTest::newRow("own staging row") << 3 << staging
+                                         << QVariantMap{{u"value"_qs, 4.5}, {u"user"_qs, 3}, {u"key"_qs, 1}} << ""
+                                         << true;
+        QTest::newRow("another operator's staging row")
+            << 3 << staging << QVariantMap{{u"value"_qs, 4.5}, {u"user"_qs, 7}, {u"key"_qs, 1}} << "refused the write"
+            << false;
+        QTest::newRow("a viewer's own staging row")
+            << 5 << staging << QVariantMap{{u"value"_qs, 4.5}, {u"user"_qs, 5}, {u"key"_qs, 1}} << "refused the write"
+            << false;
+    }
+    void statementsComeOnlyFromTheSystemsSet()
+    {
+        QFETCH(int, signedIn);
+        QFETCH(QString, sql);
+        QFETCH(QVariantMap, values);
+        QFETCH(QString, error);
+        QFETCH(bool, changes);
+        catalogue->exec(u"INSERT INTO vrem_tGsmPlan (code_operator, mes, value) VALUES (3, 1, 1), (5, 1, 1), (7, 1, 1)"_qs);
+        Connection conn;
+        conn.setConnectionString(catalogue->connectionString());
+        if (signedIn)
+            QVERIFY(testing::signInOnServer(conn, signedIn));
+        const QString before = snapshot(*catalogue);
+        Query q(u"qUpdate"_qs);
+        q.setConnection(&conn);
+        q.setSql(sql);
+        for (auto it = values.cbegin(); it != values.cend(); ++it)
+            q.paramByName(it.key()) = it.value();
+        try {
+            q.execSql();
+            QVERIFY2(error.isEmpty(), "accepted");
+        } catch (const DatabaseError& e) {
+            QVERIFY2(!error.isEmpty() && e.message().contains(error), qPrintable(e.message()));
+        }
+        QCOMPARE(snapshot(*catalogue) != before, changes);
+    }
+
+    void aStatementTakesExactlyItsParameters()
+    {
+        Connection conn;
+        conn.setConnectionString(catalogue->connectionString());
+        QVERIFY(testing::signInOnServer(conn, 1));
+        const QString before = snapshot(*catalogue);
+        QVERIFY_THROWS_EXCEPTION(DatabaseError, conn.session().runStatement(kStamp, {}, 30));
+        QVERIFY_THROWS_EXCEPTION(DatabaseError,
+                                 conn.session().runStatement(kStamp, {{u"code"_qs, 1}, {u"name"_qs, u"x"_qs}}, 30));
+        QCOMPARE(snapshot(*catalogue), before);
+    }
+
+    // ---- the catalogue file ----------------------------------------------
+
+    void theCatalogueFileIsOwnerOnly()
+    {
+        const mode_t old = ::umask(022);
+        QTemporaryDir dir;
+        server::createCatalogue(dir.path(), u"Own"_qs);
+        ::umask(old);
+        const QString file = server::catalogueFile(dir.path(), u"Own"_qs);
+        QCOMPARE(modeOf(file), 0600);
+        // The journal files SQLite makes beside it take its mode.
+        server::Database db(file, false);
+        db.run(u"INSERT INTO region (name) VALUES ('x')"_qs, {});
+        for (const QString& side : {file + u"-wal"_qs, file + u"-shm"_qs})
+            if (QFileInfo::exists(side))
+                QCOMPARE(modeOf(side), 0600);
+
+        // One made readable to others before is tightened when it is prepared again.
+        QVERIFY(::chmod(QFile::encodeName(file).constData(), 0644) == 0);
+        server::createCatalogue(dir.path(), u"Own"_qs);
+        QCOMPARE(modeOf(file), 0600);
+    }
+
+    void everyDemoOperatorHasASaltOfItsOwn()
+    {
+        QTemporaryDir dir;
+        server::createCatalogue(dir.path(), u"Demo"_qs);
+        QVERIFY(server::loadDemo(dir.path(), u"Demo"_qs, u"demo"_qs));
+        server::Database db(server::catalogueFile(dir.path(), u"Demo"_qs), false);
+        server::Statement st = db.prepare(u"SELECT pass_hash FROM users"_qs);
+        QStringList hashes;
+        while (st.step())
+            hashes << st.text(0);
+        QCOMPARE(hashes.size(), 7);
+        QCOMPARE(QSet<QString>(hashes.begin(), hashes.end()).size(), hashes.size());
+        for (const QString& h : hashes)
+            QVERIFY(server::verifyPassword(h, u"demo"_qs));
+    }
+
+    void aDamagedCatalogueLeaksNoHandle()
+    {
+        QTemporaryDir dir;
+        QFile file(server::catalogueFile(dir.path(), u"Damaged"_qs));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(8192, 'x'));
+        file.close();
+        const int before = openFileDescriptors();
+        for (int i = 0; i < 300; ++i) {
+            try {
+                server::openEmbeddedSession(dir.path(), u"Damaged"_qs);
+                QFAIL("a damaged catalogue opened");
+            } catch (const DatabaseError& e) {
+                if (i == 0)
+                    QVERIFY2(e.message().contains(file.fileName()), qPrintable(e.message()));
+            }
+        }
+        QCOMPARE(openFileDescriptors(), before);
+    }
+
+    void aMissingOrEmptyCatalogueIsReportedAndNotMade()
+    {
+        QTemporaryDir dir;
+        const QString missing = server::catalogueFile(dir.path(), u"Missing"_qs);
+        const QString empty = server::catalogueFile(dir.path(), u"Empty"_qs);
+        QFile f(empty);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.close();
+        auto message = [](const std::function<void()>& open) -> QString {
+            try {
+                open();
+            } catch (const DatabaseError& e) {
+                return e.message();
+            }
+            return {};
+        };
+        const QString missingText = message([&] { server::openEmbeddedSession(dir.path(), u"Missing"_qs); });
+        QVERIFY2(missingText.contains(missing) && missingText.contains(u"does not exist"_qs)
+                     && missingText.contains(u"vesk-db create"_qs),
+                 qPrintable(missingText));
+        const QString emptyText = message([&] { server::openEmbeddedSession(dir.path(), u"Empty"_qs); });
+        QVERIFY2(emptyText.contains(empty) && emptyText.contains(u"empty (0 bytes)"_qs)
+                     && emptyText.contains(u"vesk-db create"_qs),
+                 qPrintable(emptyText));
+        // Nor do the catalogue tools make one on the way.
+        for (const QString& name : {u"Missing"_qs, u"Empty"_qs}) {
+            QVERIFY(!message([&] { server::addOperator(dir.path(), name, 0, 0, u"Новиков Н.Н."_qs, u"pw"_qs); })
+                         .isEmpty());
+            QVERIFY(!message([&] { server::addBranch(dir.path(), name, 1, u"Ф"_qs, u"Филиал"_qs); }).isEmpty());
+            QVERIFY(!message([&] { server::loadDemo(dir.path(), name, u"demo"_qs); }).isEmpty());
+        }
+        QVERIFY(!message([&] { server::createCatalogue(dir.path(), u"Empty"_qs); }).isEmpty());
+        QVERIFY(!QFileInfo::exists(missing));
+        QCOMPARE(QFileInfo(empty).size(), 0);
+    }
+};
+
+QTEST_GUILESS_MAIN(ServerGuardTest)
+#include "test_server_guard.moc"
