@@ -2,6 +2,7 @@
 
 #include "format/Errors.h"
 #include "xlsx/FormatCode.h"
+#include "xlsx/XlsFormulas.h"
 #include "xlsx/XmlText.h"
 
 #include <QDateTime>
@@ -39,6 +40,14 @@ struct ZipEntry {
     QByteArray data;
 };
 
+QString megabytes(qint64 bytes)
+{
+    return QString::number(bytes >> 20) + QStringLiteral(" МБ");
+}
+
+// Every entry is read as a stream, whatever size the zip directory declares
+// for it: a part past MaxPartBytes, or a package past MaxPackageBytes, is
+// refused before it is read further.
 std::vector<ZipEntry> readZip(const QString& path)
 {
     int code = 0;
@@ -50,31 +59,58 @@ std::vector<ZipEntry> readZip(const QString& path)
         zip_error_fini(&e);
         throw damaged(path, detail);
     }
+    // The archive is discarded on every way out of this function.
+    struct Discard {
+        zip_t* za;
+        zip_file_t* file = nullptr;
+        ~Discard()
+        {
+            if (file)
+                zip_fclose(file);
+            zip_discard(za);
+        }
+    } guard{za};
+    const auto zipError = [&] { return damaged(path, QString::fromUtf8(zip_strerror(za))); };
+
     std::vector<ZipEntry> out;
+    qint64 total = 0;
     const zip_int64_t n = zip_get_num_entries(za, 0);
     for (zip_int64_t i = 0; i < n; ++i) {
-        zip_stat_t st;
-        if (zip_stat_index(za, zip_uint64_t(i), 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE)) {
-            zip_discard(za);
-            throw damaged(path);
-        }
+        const char* name = zip_get_name(za, zip_uint64_t(i), ZIP_FL_ENC_GUESS);
+        if (!name)
+            throw zipError();
         ZipEntry e;
-        e.name = QString::fromUtf8(zip_get_name(za, zip_uint64_t(i), ZIP_FL_ENC_GUESS));
+        e.name = QString::fromUtf8(name);
         if (e.name.endsWith(u'/'))
             continue;
-        e.data.resize(qsizetype(st.size));
-        zip_file_t* f = zip_fopen_index(za, zip_uint64_t(i), 0);
-        const zip_int64_t got = f ? zip_fread(f, e.data.data(), st.size) : -1;
-        if (f)
-            zip_fclose(f);
-        if (got != zip_int64_t(st.size)) {
-            const QString detail = QString::fromUtf8(zip_strerror(za));
-            zip_discard(za);
-            throw damaged(path, detail);
+        guard.file = zip_fopen_index(za, zip_uint64_t(i), 0);
+        if (!guard.file)
+            throw zipError();
+        constexpr qsizetype chunk = 1 << 16;
+        while (true) {
+            const qsizetype at = e.data.size();
+            if (at > MaxPartBytes)
+                throw damaged(path, QStringLiteral("часть «%1» больше %2").arg(e.name, megabytes(MaxPartBytes)));
+            if (total + at > MaxPackageBytes)
+                throw damaged(path, QStringLiteral("книга больше %1").arg(megabytes(MaxPackageBytes)));
+            e.data.resize(at + chunk);
+            const zip_int64_t got = zip_fread(guard.file, e.data.data() + at, zip_uint64_t(chunk));
+            if (got < 0) {
+                const QString detail = QString::fromUtf8(zip_file_strerror(guard.file));
+                throw damaged(path, detail);
+            }
+            e.data.resize(at + qsizetype(got));
+            if (got == 0)
+                break;
         }
+        const int closed = zip_fclose(guard.file);
+        guard.file = nullptr;
+        if (closed != 0)
+            throw zipError();
+        total += e.data.size();
+        e.data.squeeze();
         out.push_back(std::move(e));
     }
-    zip_discard(za);
     return out;
 }
 
@@ -168,6 +204,11 @@ void appendNumber(QByteArray& out, double d)
     out.append(buf, r.ptr - buf);
 }
 
+// The day a time-only value stands on, as serial numbers below 1 read.
+const QDate TimeOnlyDay(1899, 12, 30);
+// 31.12.9999, the last day a workbook holds, in the 1900 date system.
+constexpr double LastSerial = 2958465;
+
 QDate epoch(bool date1904, double serial)
 {
     if (date1904)
@@ -176,21 +217,64 @@ QDate epoch(bool date1904, double serial)
     return serial < 61 ? QDate(1899, 12, 31) : QDate(1899, 12, 30);
 }
 
+// Null for a serial number outside the dates a workbook holds.
 QDateTime dateFromSerial(double serial, bool date1904)
 {
+    if (!(serial >= 0 && serial < LastSerial + 1))
+        return {};
     const qint64 days = qint64(std::floor(serial));
     qint64 ms = qint64(std::llround((serial - double(days)) * 86400000.0));
-    const QDate date = epoch(date1904, serial).addDays(days);
-    return QDateTime(date, QTime(0, 0)).addMSecs(ms);
+    QDate date = days == 0 ? TimeOnlyDay : epoch(date1904, serial).addDays(days);
+    if (ms >= 86400000) {
+        date = date.addDays(1);
+        ms -= 86400000;
+    }
+    return QDateTime(date, QTime::fromMSecsSinceStartOfDay(int(ms)));
 }
 
-double serialFromDate(const QDateTime& dt, bool date1904)
+// False for what no workbook can hold: an invalid date or time, a day before
+// the date system's first or after 31.12.9999. A time-only value (on
+// 30.12.1899, as QTime and the reader give it) is the fraction of a day.
+bool serialFromDate(const QDateTime& dt, bool date1904, double& serial)
 {
+    if (!dt.isValid())
+        return false;
+    const double time = double(dt.time().msecsSinceStartOfDay()) / 86400000.0;
+    if (dt.date() == TimeOnlyDay) {
+        serial = time;
+        return true;
+    }
+    const QDate first = date1904 ? QDate(1904, 1, 1) : QDate(1900, 1, 1);
+    if (dt.date() < first || dt.date() > QDate(9999, 12, 31))
+        return false;
     const QDate base = date1904 ? QDate(1904, 1, 1) : QDate(1899, 12, 30);
-    double serial = double(base.daysTo(dt.date())) + double(dt.time().msecsSinceStartOfDay()) / 86400000.0;
+    serial = double(base.daysTo(dt.date())) + time;
     if (!date1904 && serial < 61)
         serial -= 1;
-    return serial;
+    return true;
+}
+
+// An ISO 8601 date, date and time, or time as cells of type "d" hold them
+// ("2024-03-15", "2024-03-15T08:45:00.000Z", "12:30:00"); a zone suffix is
+// dropped, the wall-clock time kept. Invalid when the text is none of these.
+QDateTime isoDate(QStringView text, bool& timeOnly, bool& dateOnly)
+{
+    QString t = text.trimmed().toString();
+    timeOnly = dateOnly = false;
+    static const QRegularExpression zone(QStringLiteral("(Z|[+-]\\d\\d:?\\d\\d)$"));
+    if (t.contains(u'T') || t.size() > 10)
+        t.remove(zone);
+    if (t.size() == 10 && t[4] == u'-') {
+        dateOnly = true;
+        return QDateTime(QDate::fromString(t, Qt::ISODate), QTime(0, 0));
+    }
+    if (t.size() >= 5 && t[2] == u':') {
+        timeOnly = true;
+        const QTime time = QTime::fromString(t, Qt::ISODateWithMs);
+        return time.isValid() ? QDateTime(TimeOnlyDay, time) : QDateTime();
+    }
+    const QDateTime dt = QDateTime::fromString(t, Qt::ISODateWithMs);
+    return dt.isValid() ? QDateTime(dt.date(), dt.time()) : QDateTime();
 }
 
 // ---- cells ------------------------------------------------------------------
@@ -503,7 +587,17 @@ void Workbook::parseSheet(Sheet& sheet, const QByteArray& data)
             } else if (name == u"c" && row) {
                 const auto attrs = r.attributes();
                 const QStringView ref = attrs.value(QLatin1String("r"));
-                column = ref.isEmpty() ? column + 1 : parseCellName(ref).column;
+                if (ref.isEmpty()) {
+                    ++column;
+                } else {
+                    try {
+                        column = parseCellName(ref).column;
+                    } catch (const Error&) {
+                        throw damaged(source_, QStringLiteral("неверный адрес ячейки «%1»").arg(ref.left(20)));
+                    }
+                }
+                if (column > MaxColumns)
+                    throw damaged(source_);
                 Cell c;
                 c.column = column;
                 c.style = attrs.value(QLatin1String("s")).toInt();
@@ -525,23 +619,39 @@ void Workbook::parseSheet(Sheet& sheet, const QByteArray& data)
                 else
                     hasFormulas_ = true;
             } else if (name == u"v" && cell) {
+                // The value as stored; a formula's is the result saved with it.
                 const QString v = r.readElementText();
+                cell->type = CellType::Empty;
                 if (cellType == u"s") {
-                    cell->type = CellType::SharedText;
-                    cell->sharedString = v.toInt();
+                    bool ok = false;
+                    cell->sharedString = v.toInt(&ok);
+                    if (ok && cell->sharedString >= 0)
+                        cell->type = CellType::SharedText;
                 } else if (cellType == u"str" || cellType == u"inlineStr") {
                     cell->type = CellType::Text;
                     cell->text = v;
                 } else if (cellType == u"b") {
                     cell->type = CellType::Boolean;
-                    cell->number = v.toInt() != 0;
+                    cell->number = v.trimmed() == u"1" || v.trimmed() == u"true";
                 } else if (cellType == u"e") {
                     cell->type = CellType::Error;
                     cell->text = v;
+                } else if (cellType == u"d") {
+                    bool timeOnly = false, dateOnly = false;
+                    const QDateTime dt = isoDate(v, timeOnly, dateOnly);
+                    if (serialFromDate(dt, date1904_, cell->number)) {
+                        cell->type = CellType::Number;
+                        // Held as a serial number from here on: under a date
+                        // format, so that it reads and saves as that date.
+                        if (!styles_->isDateFormat(cell->style))
+                            cell->style = styles_->withNumberFormat(
+                                cell->style, builtinFormatCode(timeOnly ? 21 : dateOnly ? 14 : 22));
+                    }
                 } else {
                     bool ok = false;
                     cell->number = v.toDouble(&ok);
-                    cell->type = ok ? CellType::Number : CellType::Empty;
+                    if (ok && std::isfinite(cell->number))
+                        cell->type = CellType::Number;
                 }
             } else if (name == u"is" && cell) {
                 QString t;
@@ -580,6 +690,25 @@ void Workbook::parseSheet(Sheet& sheet, const QByteArray& data)
 
 void Workbook::loadXls(const QString& path)
 {
+    // The formula results, which libfreexl passes over, come from the file's
+    // bytes: read them first, the size bounded.
+    QByteArray bytes;
+    {
+        QFile f(path);
+        if (!f.open(QIODevice::ReadOnly))
+            throw Error(QStringLiteral("Файл «%1» не открывается: %2").arg(QDir::toNativeSeparators(path), f.errorString()));
+        if (f.size() > MaxPartBytes)
+            throw damaged(path, QStringLiteral("файл больше %1").arg(megabytes(MaxPartBytes)));
+        bytes = f.read(MaxPartBytes + 1);
+        if (bytes.size() > MaxPartBytes)
+            throw damaged(path, QStringLiteral("файл больше %1").arg(megabytes(MaxPartBytes)));
+    }
+    xls::FormulaResults formulas;
+    QString formulaError;
+    if (!xls::readFormulaResults(bytes, formulas, formulaError))
+        throw damaged(path);
+    bytes = {};
+
     const void* handle = nullptr;
     if (freexl_open(QFile::encodeName(path).constData(), &handle) != FREEXL_OK) {
         if (handle)
@@ -642,9 +771,10 @@ void Workbook::loadXls(const QString& path)
                     else if (v.type == FREEXL_CELL_DATETIME)
                         dt = QDateTime::fromString(text, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
                     else
-                        dt = QDateTime(QDate(1899, 12, 30), QTime::fromString(text, QStringLiteral("HH:mm:ss")));
+                        dt = QDateTime(TimeOnlyDay, QTime::fromString(text, QStringLiteral("HH:mm:ss")));
+                    if (!serialFromDate(dt, false, cell.number))
+                        break;
                     cell.type = CellType::Number;
-                    cell.number = serialFromDate(dt, false);
                     cell.style = v.type == FREEXL_CELL_DATE ? dateStyle
                         : v.type == FREEXL_CELL_DATETIME ? dateTimeStyle : timeStyle;
                     break;
@@ -657,6 +787,58 @@ void Workbook::loadXls(const QString& path)
     }
     if (sheets_.empty())
         throw damaged(path, QStringLiteral("в книге нет листов"));
+
+    // Each formula cell gets the result the file stores for it, a number
+    // under a date format as that date or time.
+    QHash<int, int> dateStyles; // format id -> our cell format
+    for (const xls::SheetResults& results : formulas.sheets) {
+        auto it = std::find_if(sheets_.begin(), sheets_.end(),
+                               [&](const auto& s) { return s->name_ == results.name; });
+        if (it == sheets_.end())
+            continue;
+        for (const xls::FormulaResult& f : results.results) {
+            if (f.row < 1 || f.row > MaxRows || f.column < 1 || f.column > MaxColumns)
+                continue;
+            Cell& cell = (*it)->at(f.row, f.column);
+            cell.style = 0;
+            switch (f.kind) {
+            case xls::FormulaResult::Number: {
+                if (!std::isfinite(f.number))
+                    break;
+                cell.type = CellType::Number;
+                cell.number = f.number;
+                const QString code = f.formatCode.isEmpty() ? builtinFormatCode(f.formatId) : f.formatCode;
+                if (!isDateFormat(f.formatId, code))
+                    break;
+                if (formulas.date1904) {
+                    // Held in the 1900 system, as the other cells of the book.
+                    double serial = 0;
+                    if (!serialFromDate(dateFromSerial(f.number, true), false, serial))
+                        break;
+                    cell.number = serial;
+                }
+                auto style = dateStyles.constFind(f.formatId);
+                if (style == dateStyles.cend())
+                    style = dateStyles.insert(f.formatId,
+                                              code.isEmpty() ? dateStyle : styles_->withNumberFormat(0, code));
+                cell.style = style.value();
+                break;
+            }
+            case xls::FormulaResult::Boolean:
+                cell.type = CellType::Boolean;
+                cell.number = f.number;
+                break;
+            case xls::FormulaResult::Text:
+                cell.type = CellType::Text;
+                cell.text = f.text;
+                break;
+            case xls::FormulaResult::Error:
+                cell.type = CellType::Error;
+                cell.text = f.text;
+                break;
+            }
+        }
+    }
 }
 
 Sheet& Workbook::sheet(int index)
@@ -711,37 +893,24 @@ QVariant Workbook::value(const Sheet& sheet, int row, int column) const
     const Cell* c = sheet.find(row, column);
     if (!c)
         return {};
-    FormulaCache cache;
-    FormulaValue v = c->formula.isEmpty() ? FormulaValue{} : cellFormulaValue(sheet, row, column, cache, 0);
-    if (c->formula.isEmpty()) {
-        switch (c->type) {
-        case CellType::Number: v = {FormulaValue::Number, c->number}; break;
-        case CellType::Boolean: v = {FormulaValue::Boolean, c->number}; break;
-        case CellType::SharedText:
-            v = {FormulaValue::Text, 0,
-                 c->sharedString >= 0 && size_t(c->sharedString) < strings_.size()
-                     ? strings_[size_t(c->sharedString)].text : QString()};
-            break;
-        case CellType::Text: v = {FormulaValue::Text, 0, c->text}; break;
-        case CellType::Error: v = {FormulaValue::Error, 0, c->text}; break;
-        case CellType::Empty: break;
+    switch (c->type) {
+    case CellType::Number:
+        if (styles_->isDateFormat(c->style)) {
+            const QDateTime dt = dateFromSerial(c->number, date1904_);
+            if (dt.isValid())
+                return dt;
         }
-    } else if (v.kind == FormulaValue::Unsupported) {
-        // What the file holds as the formula's last result.
-        v = c->type == CellType::Number ? FormulaValue{FormulaValue::Number, c->number}
-            : c->type == CellType::Text ? FormulaValue{FormulaValue::Text, 0, c->text}
-                                        : FormulaValue{FormulaValue::Empty};
+        return c->number;
+    case CellType::Boolean: return c->number != 0;
+    case CellType::SharedText:
+        if (size_t(c->sharedString) < strings_.size())
+            return strings_[size_t(c->sharedString)].text;
+        return {};
+    case CellType::Text:
+    case CellType::Error: return c->text;
+    case CellType::Empty: break;
     }
-    switch (v.kind) {
-    case FormulaValue::Number:
-        if (styles_->isDateFormat(c->style))
-            return dateFromSerial(v.number, date1904_);
-        return v.number;
-    case FormulaValue::Boolean: return v.number != 0;
-    case FormulaValue::Text:
-    case FormulaValue::Error: return v.text;
-    default: return {};
-    }
+    return {};
 }
 
 // ---- writing ------------------------------------------------------------------
@@ -783,17 +952,20 @@ void Workbook::setCellValue(Sheet& sheet, int row, int column, const QVariant& v
     case QMetaType::Double: case QMetaType::Float: case QMetaType::Short: case QMetaType::UShort:
     case QMetaType::Long: case QMetaType::ULong: case QMetaType::Char: case QMetaType::SChar:
     case QMetaType::UChar:
-        c.type = CellType::Number;
         c.number = value.toDouble();
+        if (std::isfinite(c.number))
+            c.type = CellType::Number;
         return;
     case QMetaType::QDate:
     case QMetaType::QDateTime:
     case QMetaType::QTime: {
-        QDateTime dt = value.typeId() == QMetaType::QDate ? QDateTime(value.toDate(), QTime(0, 0))
-            : value.typeId() == QMetaType::QTime ? QDateTime(QDate(1899, 12, 30), value.toTime())
+        const QDateTime dt = value.typeId() == QMetaType::QDate ? QDateTime(value.toDate(), QTime(0, 0))
+            : value.typeId() == QMetaType::QTime ? (value.toTime().isValid() ? QDateTime(TimeOnlyDay, value.toTime())
+                                                                             : QDateTime())
                                                  : value.toDateTime();
+        if (!serialFromDate(dt, date1904_, c.number))
+            return;
         c.type = CellType::Number;
-        c.number = serialFromDate(dt, date1904_);
         // A date shows as one only under a date format; the cell's own
         // format is kept when it already is one.
         if (!styles_->isDateFormat(c.style)) {
@@ -1048,7 +1220,13 @@ QByteArray Workbook::sheetXml(const Sheet& sheet, FormulaCache& cache) const
                 xml::appendEscaped(out, c.formula);
                 out += "</f>";
                 switch (v.kind) {
-                case FormulaValue::Number: out += "<v>"; appendNumber(out, v.number); out += "</v>"; break;
+                case FormulaValue::Number:
+                    if (std::isfinite(v.number)) {
+                        out += "<v>";
+                        appendNumber(out, v.number);
+                        out += "</v>";
+                    }
+                    break;
                 case FormulaValue::Boolean: out += v.number != 0 ? "<v>1</v>" : "<v>0</v>"; break;
                 case FormulaValue::Text:
                 case FormulaValue::Error:
@@ -1060,7 +1238,14 @@ QByteArray Workbook::sheetXml(const Sheet& sheet, FormulaCache& cache) const
             }
             switch (c.type) {
             case CellType::Empty: out += "/>"; continue;
-            case CellType::Number: out += "><v>"; appendNumber(out, c.number); break;
+            case CellType::Number:
+                if (!std::isfinite(c.number)) { // no workbook holds it: left empty
+                    out += "/>";
+                    continue;
+                }
+                out += "><v>";
+                appendNumber(out, c.number);
+                break;
             case CellType::SharedText: {
                 out += " t=\"s\"><v>";
                 const auto s = std::to_chars(num, num + sizeof num, c.sharedString);

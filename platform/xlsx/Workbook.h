@@ -4,6 +4,9 @@
 // Everything of the file this class does not change (column widths, page
 // set-up, print areas, drawings, the theme, sheet views, ...) is written back
 // as it was read. Opening reads the whole file and closes it at once.
+//
+// Reading gives what the file stores: a formula cell reads as the result the
+// spreadsheet program saved with it (nothing is recomputed on reading).
 
 #include "xlsx/CellRef.h"
 #include "xlsx/Formula.h"
@@ -17,6 +20,12 @@
 #include <vector>
 
 namespace vesk::xlsx {
+
+// The most one part of a package (a sheet, the shared strings) may hold once
+// unpacked, and the whole package; an .xls file is read up to MaxPartBytes.
+// A file past these is refused as damaged, whatever its directory declares.
+constexpr qint64 MaxPartBytes = qint64(256) << 20;
+constexpr qint64 MaxPackageBytes = qint64(512) << 20;
 
 enum class CellType : quint8 { Empty, Number, SharedText, Text, Boolean, Error };
 
@@ -80,15 +89,20 @@ public:
     Sheet& sheet(int index);
     const Sheet& sheet(int index) const;
 
-    // A cell's value as a spreadsheet program reads it: null when empty,
-    // double, QString, bool, QDateTime for numbers under a date format; a
-    // formula gives its computed value.
+    // A cell's value as the file stores it: null when empty, double, QString,
+    // bool, QDateTime for numbers under a date format (a time-only value is
+    // that time on 30.12.1899), an error as its code ("#DIV/0!"). A formula
+    // gives the result saved with it, or null when the file holds none (as
+    // for a formula this program set and has not saved).
     QVariant value(const Sheet& sheet, int row, int column) const;
 
     // Writing. Every range operation touches each cell of the range.
     // A value: null or an empty text clears the cell (its format stays);
     // numbers, booleans and texts are stored as such; a date or time is
-    // stored as its serial number under a date format.
+    // stored as its serial number under a date format. What a workbook
+    // cannot hold clears the cell too: a number that is not finite (nan,
+    // inf), an invalid date or time, a date outside 1900..9999 (1904..9999
+    // in the 1904 date system).
     void setValue(Sheet& sheet, const CellRange& range, const QVariant& value);
     // Row by row: values[i] goes into the range's i-th column; columns past
     // `count` are cleared; values past the range's width are not written.
