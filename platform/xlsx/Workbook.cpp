@@ -2,7 +2,7 @@
 
 #include "format/Errors.h"
 #include "xlsx/FormatCode.h"
-#include "xlsx/XlsFormulas.h"
+#include "xlsx/XlsReader.h"
 #include "xlsx/XmlText.h"
 
 #include <QDateTime>
@@ -15,7 +15,6 @@
 
 #include <charconv>
 #include <cmath>
-#include <freexl.h>
 #include <zip.h>
 
 namespace vesk::xlsx {
@@ -436,6 +435,7 @@ void Workbook::loadOoxml(const QString& path)
             const xml::Span si = xml::findElement(text, u"si", at);
             if (!si.found())
                 break;
+            reserveCells(path, 1);
             SharedString s;
             s.xml = si.inner(text).toUtf8();
             // The text is the join of every <t> outside phonetic runs.
@@ -565,8 +565,10 @@ void Workbook::parseSheet(Sheet& sheet, const QByteArray& data)
                 rowNumber = rn.isEmpty() ? rowNumber + 1 : rn.toInt();
                 if (rowNumber < 1 || rowNumber > MaxRows)
                     throw damaged(source_);
-                if (size_t(rowNumber) > sheet.rows_.size())
+                if (size_t(rowNumber) > sheet.rows_.size()) {
+                    reserveCells(source_, qint64(rowNumber) - qint64(sheet.rows_.size()));
                     sheet.rows_.resize(size_t(rowNumber));
+                }
                 row = &sheet.rows_[size_t(rowNumber - 1)];
                 QByteArray kept;
                 bool custom = false;
@@ -598,6 +600,7 @@ void Workbook::parseSheet(Sheet& sheet, const QByteArray& data)
                 }
                 if (column > MaxColumns)
                     throw damaged(source_);
+                reserveCells(source_, 1);
                 Cell c;
                 c.column = column;
                 c.style = attrs.value(QLatin1String("s")).toInt();
@@ -690,8 +693,6 @@ void Workbook::parseSheet(Sheet& sheet, const QByteArray& data)
 
 void Workbook::loadXls(const QString& path)
 {
-    // The formula results, which libfreexl passes over, come from the file's
-    // bytes: read them first, the size bounded.
     QByteArray bytes;
     {
         QFile f(path);
@@ -699,146 +700,84 @@ void Workbook::loadXls(const QString& path)
             throw Error(QStringLiteral("Файл «%1» не открывается: %2").arg(QDir::toNativeSeparators(path), f.errorString()));
         if (f.size() > MaxPartBytes)
             throw damaged(path, QStringLiteral("файл больше %1").arg(megabytes(MaxPartBytes)));
-        bytes = f.read(MaxPartBytes + 1);
+        bytes = f.readAll();
         if (bytes.size() > MaxPartBytes)
             throw damaged(path, QStringLiteral("файл больше %1").arg(megabytes(MaxPartBytes)));
     }
-    xls::FormulaResults formulas;
-    QString formulaError;
-    if (!xls::readFormulaResults(bytes, formulas, formulaError))
-        throw damaged(path);
+    xls::WorkbookValues book;
+    QString detail;
+    switch (xls::readWorkbook(bytes, book, detail)) {
+    case xls::ReadResult::Ok: break;
+    case xls::ReadResult::OldFormat:
+        throw damaged(path, QStringLiteral("книга Excel 5.0/95 или старше не читается, "
+                                           "сохраните её как книгу Excel 97–2003 или новее"));
+    case xls::ReadResult::Damaged: throw damaged(path);
+    }
     bytes = {};
 
-    const void* handle = nullptr;
-    if (freexl_open(QFile::encodeName(path).constData(), &handle) != FREEXL_OK) {
-        if (handle)
-            freexl_close(handle);
-        throw damaged(path);
-    }
-    // The handle is closed on every way out of this function.
-    struct Closer {
-        const void* h;
-        ~Closer() { freexl_close(h); }
-    } closer{handle};
-
+    // Numbers under a date format read as dates: each such cell gets a cell
+    // format of ours with the file's format code. The dates of a 1904 book
+    // are held in the 1900 system, as the writer holds every date.
     styles_ = std::make_unique<Styles>();
-    const int dateStyle = styles_->withNumberFormat(0, builtinFormatCode(14));
-    const int dateTimeStyle = styles_->withNumberFormat(0, builtinFormatCode(22));
-    const int timeStyle = styles_->withNumberFormat(0, builtinFormatCode(21));
-    unsigned int count = 0;
-    if (freexl_get_info(handle, FREEXL_BIFF_SHEET_COUNT, &count) != FREEXL_OK)
-        throw damaged(path);
-    for (unsigned short i = 0; i < count; ++i) {
+    QHash<int, int> dateStyles; // the file's format id -> our cell format
+    for (xls::SheetValues& values : book.sheets) {
         auto sheet = std::make_unique<Sheet>();
-        const char* name = nullptr;
-        if (freexl_get_worksheet_name(handle, i, &name) != FREEXL_OK
-            || freexl_select_active_worksheet(handle, i) != FREEXL_OK)
-            throw damaged(path);
-        sheet->name_ = QString::fromUtf8(name);
-        unsigned int rows = 0;
-        unsigned short columns = 0;
-        if (freexl_worksheet_dimensions(handle, &rows, &columns) != FREEXL_OK)
-            throw damaged(path);
-        for (unsigned int r = 0; r < rows; ++r)
-            for (unsigned short c = 0; c < columns; ++c) {
-                FreeXL_CellValue v;
-                if (freexl_get_cell_value(handle, r, c, &v) != FREEXL_OK)
-                    throw damaged(path);
-                if (v.type == FREEXL_CELL_NULL)
-                    continue;
-                Cell& cell = sheet->at(int(r) + 1, int(c) + 1);
-                const QString text = v.type >= FREEXL_CELL_TEXT ? QString::fromUtf8(v.value.text_value) : QString();
-                switch (v.type) {
-                case FREEXL_CELL_INT:
-                    cell.type = CellType::Number;
-                    cell.number = v.value.int_value;
+        sheet->name_ = values.name;
+        for (const xls::CellValue& v : values.cells) {
+            if (v.row < 1 || v.row > MaxRows || v.column < 1 || v.column > MaxColumns)
+                continue;
+            reserveCells(path, sheet->rows_.size() < size_t(v.row) ? qint64(v.row) - qint64(sheet->rows_.size()) + 1 : 1);
+            Cell& cell = sheet->at(v.row, v.column);
+            cell = Cell{};
+            cell.column = v.column;
+            switch (v.kind) {
+            case xls::CellValue::Number: {
+                if (!std::isfinite(v.number))
                     break;
-                case FREEXL_CELL_DOUBLE:
-                    cell.type = CellType::Number;
-                    cell.number = v.value.double_value;
+                cell.type = CellType::Number;
+                cell.number = v.number;
+                const QString code = v.formatCode.isEmpty() ? builtinFormatCode(v.formatId) : v.formatCode;
+                if (!isDateFormat(v.formatId, code))
                     break;
-                case FREEXL_CELL_TEXT:
-                case FREEXL_CELL_SST_TEXT:
-                    cell.type = CellType::Text;
-                    cell.text = text;
-                    break;
-                case FREEXL_CELL_DATE:
-                case FREEXL_CELL_DATETIME:
-                case FREEXL_CELL_TIME: {
-                    QDateTime dt;
-                    if (v.type == FREEXL_CELL_DATE)
-                        dt = QDateTime(QDate::fromString(text, QStringLiteral("yyyy-MM-dd")), QTime(0, 0));
-                    else if (v.type == FREEXL_CELL_DATETIME)
-                        dt = QDateTime::fromString(text, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-                    else
-                        dt = QDateTime(TimeOnlyDay, QTime::fromString(text, QStringLiteral("HH:mm:ss")));
-                    if (!serialFromDate(dt, false, cell.number))
+                if (book.date1904) {
+                    double serial = 0;
+                    const QDateTime dt = dateFromSerial(v.number, true);
+                    if (!serialFromDate(dt, false, serial))
                         break;
-                    cell.type = CellType::Number;
-                    cell.style = v.type == FREEXL_CELL_DATE ? dateStyle
-                        : v.type == FREEXL_CELL_DATETIME ? dateTimeStyle : timeStyle;
-                    break;
+                    cell.number = serial;
                 }
-                default:
-                    break;
-                }
+                auto style = dateStyles.constFind(v.formatId);
+                if (style == dateStyles.cend())
+                    style = dateStyles.insert(v.formatId, styles_->withNumberFormat(0, code.isEmpty()
+                                                                                    ? builtinFormatCode(14) : code));
+                cell.style = style.value();
+                break;
             }
+            case xls::CellValue::Boolean:
+                cell.type = CellType::Boolean;
+                cell.number = v.number;
+                break;
+            case xls::CellValue::Text:
+                cell.type = CellType::Text;
+                cell.text = v.text;
+                break;
+            case xls::CellValue::Error:
+                cell.type = CellType::Error;
+                cell.text = v.text;
+                break;
+            }
+        }
         sheets_.push_back(std::move(sheet));
     }
     if (sheets_.empty())
         throw damaged(path, QStringLiteral("в книге нет листов"));
+}
 
-    // Each formula cell gets the result the file stores for it, a number
-    // under a date format as that date or time.
-    QHash<int, int> dateStyles; // format id -> our cell format
-    for (const xls::SheetResults& results : formulas.sheets) {
-        auto it = std::find_if(sheets_.begin(), sheets_.end(),
-                               [&](const auto& s) { return s->name_ == results.name; });
-        if (it == sheets_.end())
-            continue;
-        for (const xls::FormulaResult& f : results.results) {
-            if (f.row < 1 || f.row > MaxRows || f.column < 1 || f.column > MaxColumns)
-                continue;
-            Cell& cell = (*it)->at(f.row, f.column);
-            cell.style = 0;
-            switch (f.kind) {
-            case xls::FormulaResult::Number: {
-                if (!std::isfinite(f.number))
-                    break;
-                cell.type = CellType::Number;
-                cell.number = f.number;
-                const QString code = f.formatCode.isEmpty() ? builtinFormatCode(f.formatId) : f.formatCode;
-                if (!isDateFormat(f.formatId, code))
-                    break;
-                if (formulas.date1904) {
-                    // Held in the 1900 system, as the other cells of the book.
-                    double serial = 0;
-                    if (!serialFromDate(dateFromSerial(f.number, true), false, serial))
-                        break;
-                    cell.number = serial;
-                }
-                auto style = dateStyles.constFind(f.formatId);
-                if (style == dateStyles.cend())
-                    style = dateStyles.insert(f.formatId,
-                                              code.isEmpty() ? dateStyle : styles_->withNumberFormat(0, code));
-                cell.style = style.value();
-                break;
-            }
-            case xls::FormulaResult::Boolean:
-                cell.type = CellType::Boolean;
-                cell.number = f.number;
-                break;
-            case xls::FormulaResult::Text:
-                cell.type = CellType::Text;
-                cell.text = f.text;
-                break;
-            case xls::FormulaResult::Error:
-                cell.type = CellType::Error;
-                cell.text = f.text;
-                break;
-            }
-        }
-    }
+void Workbook::reserveCells(const QString& path, qint64 count)
+{
+    cellsRead_ += count;
+    if (cellsRead_ > MaxCellsRead)
+        throw damaged(path, QStringLiteral("больше %1 строк и ячеек").arg(MaxCellsRead));
 }
 
 Sheet& Workbook::sheet(int index)

@@ -24,8 +24,12 @@ namespace vesk::xlsx {
 // The most one part of a package (a sheet, the shared strings) may hold once
 // unpacked, and the whole package; an .xls file is read up to MaxPartBytes.
 // A file past these is refused as damaged, whatever its directory declares.
-constexpr qint64 MaxPartBytes = qint64(256) << 20;
-constexpr qint64 MaxPackageBytes = qint64(512) << 20;
+// So is one that stores more rows and cells than MaxCellsRead (rows counted
+// up to the last one a sheet uses), which would cost memory out of all
+// proportion to the file.
+constexpr qint64 MaxPartBytes = qint64(128) << 20;
+constexpr qint64 MaxPackageBytes = qint64(256) << 20;
+constexpr qint64 MaxCellsRead = qint64(8) << 20;
 
 enum class CellType : quint8 { Empty, Number, SharedText, Text, Boolean, Error };
 
@@ -53,6 +57,8 @@ public:
     // The number of the last row holding a value; 0 for an empty sheet.
     int lastRowWithValue() const;
     const QList<CellRange>& merges() const { return merges_; }
+    // Every row up to the last one stored, index = row - 1.
+    const std::vector<Row>& rows() const { return rows_; }
 
 private:
     friend class Workbook;
@@ -129,6 +135,8 @@ private:
     void load(const QString& path);
     void loadOoxml(const QString& path);
     void loadXls(const QString& path);
+    // Counts rows and cells read against MaxCellsRead; throws past it.
+    void reserveCells(const QString& path, qint64 count);
     void parseSheet(Sheet& sheet, const QByteArray& xml);
     using FormulaCache = QHash<qint64, FormulaValue>;
     QByteArray sheetXml(const Sheet& sheet, FormulaCache& cache) const;
@@ -146,6 +154,7 @@ private:
     bool template_ = false;
     bool date1904_ = false;
     bool hasFormulas_ = false;
+    qint64 cellsRead_ = 0;
     std::vector<Part> parts_;
     QString workbookPart_, stylesPart_, sharedStringsPart_;
     std::vector<std::unique_ptr<Sheet>> sheets_;

@@ -15,6 +15,7 @@
 #include <QtTest>
 #include <cmath>
 #include <limits>
+#include <zip.h>
 
 using namespace vesk;
 using namespace vesk::xlsx;
@@ -33,6 +34,44 @@ QByteArray fileBytes(const QString& path)
 }
 
 const QDate TimeOnlyDay(1899, 12, 30);
+
+// The text of a package's parts, each after a line "--part NAME--", zipped
+// up unpacked as the fuzzer does (tests/xlsx/fuzz/fuzz_workbook.cpp).
+bool writeParts(const QString& path, const QByteArray& text)
+{
+    int code = 0;
+    zip_t* za = zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &code);
+    if (!za)
+        return false;
+    static const QByteArray marker = "--part ", nextMarker = "\n--part ";
+    std::vector<QByteArray> keep;
+    keep.reserve(size_t(text.count(marker)));
+    qsizetype at = text.startsWith(marker) ? 0 : text.indexOf(nextMarker);
+    while (at >= 0) {
+        if (text.at(at) == '\n')
+            ++at;
+        const qsizetype nameEnd = text.indexOf("--\n", at + marker.size());
+        if (nameEnd < 0)
+            break;
+        const QByteArray name = text.mid(at + marker.size(), nameEnd - at - marker.size());
+        const qsizetype next = text.indexOf(nextMarker, nameEnd);
+        keep.push_back(text.mid(nameEnd + 3, next < 0 ? -1 : next - nameEnd - 3));
+        zip_source_t* src = zip_source_buffer(za, keep.back().constData(), zip_uint64_t(keep.back().size()), 0);
+        const zip_int64_t index = src ? zip_file_add(za, name.constData(), src, ZIP_FL_OVERWRITE | ZIP_FL_ENC_UTF_8) : -1;
+        if (index < 0) {
+            if (src)
+                zip_source_free(src);
+        } else {
+            zip_set_file_compression(za, zip_uint64_t(index), ZIP_CM_STORE, 0);
+        }
+        at = next;
+    }
+    if (zip_close(za) != 0) {
+        zip_discard(za);
+        return false;
+    }
+    return true;
+}
 
 // A workbook whose one sheet unpacks to `bytes` bytes, written by big_sheet.py.
 bool writeBigSheet(const QString& path, qint64 bytes)
@@ -66,12 +105,16 @@ private Q_SLOTS:
     void shiftedFormula();
     void readsLibreOfficeWorkbooks_data();
     void readsLibreOfficeWorkbooks();
-    void formulaCellsReadStoredResult_data();
-    void formulaCellsReadStoredResult();
+    void readsWhatLibreOfficeShows_data();
+    void readsWhatLibreOfficeShows();
+    void dateSystem1904_data();
+    void dateSystem1904();
     void storedValuesReadAsWritten();
     void partPastTheLimitRefused();
     void damagedFileGivesClearMessage_data();
     void damagedFileGivesClearMessage();
+    void fuzzFindingsOpenOrAreDamaged_data();
+    void fuzzFindingsOpenOrAreDamaged();
     void fillKeepsTemplateContent();
     void failedSaveLeavesNoFile_data();
     void failedSaveLeavesNoFile();
@@ -247,7 +290,7 @@ void TestXlsx::readsLibreOfficeWorkbooks()
     QCOMPARE(f.readAll(), before);
 }
 
-void TestXlsx::formulaCellsReadStoredResult_data()
+void TestXlsx::readsWhatLibreOfficeShows_data()
 {
     // LibreOffice computed and saved both files from one source (see
     // fixtures/make_fixtures.py); each figure is what LibreOffice shows.
@@ -273,10 +316,35 @@ void TestXlsx::formulaCellsReadStoredResult_data()
         row("B11", QString(300, QChar(0x436)));                         // =REPT("ж",300)
         row("B12", QString());                                          // =""
         row("B13", QDateTime(QDate(2024, 3, 17), QTime(20, 45)));       // 15.03 08:45 + 2.5 days
+        row("C1", true);
+        row("C2", 1234567.891);
+        row("C3", 1.0);
+        row("D3", 2.5);
+        row("E3", -300.0);
+        row("C4", QString(9000, QChar(0x451)));                         // "ё" 9000 times
+        row("C5", QStringLiteral("Котельная №1"));
+        row("C6", QStringLiteral("Котельная №1"));
     }
 }
 
-void TestXlsx::formulaCellsReadStoredResult()
+void TestXlsx::dateSystem1904_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::newRow("xlsx") << fixture(QStringLiteral("dates-1904-lo.xlsx"));
+    QTest::newRow("xls") << fixture(QStringLiteral("dates-1904-lo.xls"));
+}
+
+void TestXlsx::dateSystem1904()
+{
+    // A book in the 1904 date system: its serial numbers count from
+    // 01.01.1904, 1462 days fewer than the same dates in the 1900 system.
+    QFETCH(QString, file);
+    auto wb = Workbook::open(file);
+    QCOMPARE(wb->value(wb->sheet(1), 1, 1).toDateTime().toString(Qt::ISODate), QStringLiteral("2024-03-15T08:45:00"));
+    QCOMPARE(wb->value(wb->sheet(1), 2, 1).toDateTime().toString(Qt::ISODate), QStringLiteral("2024-03-16T08:45:00"));
+}
+
+void TestXlsx::readsWhatLibreOfficeShows()
 {
     QFETCH(QString, file);
     QFETCH(QString, cell);
@@ -364,11 +432,42 @@ void TestXlsx::damagedFileGivesClearMessage_data()
     QByteArray corrupt = xlsx;
     for (qsizetype i = 200; i < 1200; ++i) corrupt[i] = char(i * 7);
     QTest::newRow("scrambled entries") << corrupt << damaged;
-    // Damaged inputs the fuzzer found (tests/xlsx/fuzz): each once crashed
-    // the reader or ran out of memory.
+}
+
+void TestXlsx::fuzzFindingsOpenOrAreDamaged_data()
+{
+    // Inputs the fuzzer found (tests/xlsx/fuzz): each crashed the reader,
+    // threw what is not the reader's message or ran out of memory. A file
+    // that starts as neither a zip nor a compound document is the text of a
+    // package's parts, zipped up as the fuzzer does.
+    QTest::addColumn<QString>("file");
     const QDir found(fixture(QStringLiteral("fuzz")));
     for (const QString& name : found.entryList(QDir::Files, QDir::Name))
-        QTest::newRow(qPrintable(QStringLiteral("fuzz ") + name)) << fileBytes(found.filePath(name)) << damaged;
+        QTest::newRow(qPrintable(name)) << found.filePath(name);
+    QVERIFY(!found.isEmpty());
+}
+
+void TestXlsx::fuzzFindingsOpenOrAreDamaged()
+{
+    QFETCH(QString, file);
+    QTemporaryDir dir;
+    const QByteArray bytes = fileBytes(file);
+    QString path = file;
+    if (!bytes.startsWith("PK") && !bytes.startsWith("\xD0\xCF\x11\xE0")) {
+        path = dir.filePath(QStringLiteral("parts.xlsx"));
+        QVERIFY(writeParts(path, bytes));
+    }
+    try {
+        auto wb = Workbook::open(path);
+        for (int i = 1; i <= wb->sheetCount(); ++i) {
+            const Sheet& sheet = wb->sheet(i);
+            for (size_t r = 0; r < sheet.rows().size(); ++r)
+                for (const Cell& c : sheet.rows()[r].cells)
+                    (void)wb->value(sheet, int(r) + 1, c.column);
+        }
+    } catch (const Error& e) {
+        QVERIFY2(e.message().contains(QStringLiteral("повреждён или не является книгой Excel")), qPrintable(e.message()));
+    }
 }
 
 void TestXlsx::damagedFileGivesClearMessage()
