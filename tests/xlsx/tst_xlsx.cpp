@@ -76,10 +76,11 @@ bool writeParts(const QString& path, const QByteArray& text)
 // A workbook whose one sheet unpacks to `bytes` bytes, written by big_sheet.py.
 bool writeBigSheet(const QString& path, qint64 bytes)
 {
-
+    const QString python = QFile::exists(QStringLiteral("/usr/bin/python3")) ? QStringLiteral("/usr/bin/python3")
+                                                                              : QStringLiteral("python3");
     QProcess p;
-    p.start(QStringLiteral("python3"), {qEnvironmentVariable("VESK_SOURCE_DIR") + QStringLiteral("/tests/xlsx/big_sheet.py"),
-                                        path, QString::number(bytes)});
+    p.start(python, {qEnvironmentVariable("VESK_SOURCE_DIR") + QStringLiteral("/tests/xlsx/big_sheet.py"), path,
+                     QString::number(bytes)});
     return p.waitForFinished(120000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
 }
 
@@ -398,7 +399,7 @@ void TestXlsx::partPastTheLimitRefused()
         QCOMPARE(wb->value(wb->sheet(1), 1, 1), QVariant(1.0));
     }
 
-    // The sheet unpacks to 16 MB past the limit, from a file of some 300 KB:
+    // The sheet unpacks to 16 MB past the limit, from a file of some 150 KB:
     // refused as damaged once the limit is read, without reading it all.
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("большой.xlsx"));
