@@ -38,7 +38,8 @@ public:
         if ((shift != 9 && shift != 12) || miniShift != 6)
             throw Failure{"bad sector size"};
         sector_ = 1 << shift;
-        sectors_ = quint32((d_.size() - sector_) / sector_); // whole sectors after the header
+        // Whole sectors after the header (which takes the first sector's room).
+        sectors_ = d_.size() > sector_ ? quint32((d_.size() - sector_) / sector_) : 0;
         miniCutoff_ = u32(h + 0x38);
 
         // The sector allocation table: its sectors are listed in the header
@@ -117,10 +118,10 @@ private:
         // A chain visits each sector once at most: longer, it loops.
         const size_t most = mini ? size_t(mini->size() / sectorSize) : size_t(sectors_);
         for (size_t steps = 0; s <= LastRegular; ++steps) {
-            if (steps >= most)
-                throw Failure{"sector chain loops"};
             if (size >= 0 && out.size() >= size)
                 break;
+            if (steps >= most)
+                throw Failure{"sector chain loops"};
             if (mini) {
                 const qint64 at = qint64(s) * sectorSize;
                 if (at + sectorSize > mini->size())
