@@ -12,28 +12,32 @@ namespace vesk {
 
 namespace {
 
-// "\oper.xlt" as the reports name it -> the template file in the templates
-// folder; our templates carry the template format's own extension .xltx.
-QString templateFile(const QString& name)
+bool isTemplateName(const QString& path)
+{
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    return suffix == u"xlt" || suffix == u"xltx" || suffix == u"xltm";
+}
+
+// The file a workbook is made from. "\oper.xlt", as the reports name their
+// templates, is a name in the templates folder; any other relative path is
+// taken from the current folder, an absolute one as it stands. A name ending
+// in .xlt also finds the .xltx of that name (our templates carry the
+// template format's own extension).
+QString workbookFile(const QString& name)
 {
     QString path = name;
     path.replace(u'\\', u'/');
-    QStringList candidates;
-    const QDir dir(ExcelSettings::templatesDir());
-    if (QFileInfo(path).isRelative()) {
-        candidates << dir.filePath(path);
-    } else {
-        candidates << path;
-        if (path.lastIndexOf(u'/') == 0) // "\oper.xlt": a name in the templates folder
-            candidates << dir.filePath(path.mid(1));
-    }
-    for (const QString& c : candidates) {
-        if (QFileInfo(c).isFile())
-            return c;
-        if (c.endsWith(QStringLiteral(".xlt"), Qt::CaseInsensitive) && QFileInfo(c + u'x').isFile())
-            return c + u'x';
-    }
-    throw Error(QStringLiteral("Не найден шаблон «%1»").arg(QDir::toNativeSeparators(candidates.back())));
+    if (path.lastIndexOf(u'/') == 0 && name.startsWith(u'\\'))
+        path = QDir(ExcelSettings::templatesDir()).filePath(path.mid(1));
+    else
+        path = QFileInfo(path).absoluteFilePath();
+    if (QFileInfo(path).isFile())
+        return path;
+    if (path.endsWith(QStringLiteral(".xlt"), Qt::CaseInsensitive) && QFileInfo(path + u'x').isFile())
+        return path + u'x';
+    if (isTemplateName(path))
+        throw Error(QStringLiteral("Не найден шаблон «%1»").arg(QDir::toNativeSeparators(path)));
+    throw Error(QStringLiteral("Файл «%1» не найден").arg(QDir::toNativeSeparators(path)));
 }
 
 xlsx::LineWeight lineWeight(int xlWeight)
@@ -158,7 +162,7 @@ void ExcelRange::SetColorIndex(int colorIndex)
 // ---- ExcelWorkbook ----------------------------------------------------------
 
 ExcelWorkbook::ExcelWorkbook(const QString& path)
-    : templatePath_(templateFile(path)), book_(xlsx::Workbook::open(templatePath_))
+    : templatePath_(workbookFile(path)), book_(xlsx::Workbook::open(templatePath_))
 {
 }
 
@@ -196,11 +200,17 @@ ExcelApplication::~ExcelApplication() = default;
 
 std::shared_ptr<ExcelWorkbook> ExcelApplication::AddWorkbook(const QString& templatePath)
 {
-    connected_ = true;
     // Only the workbook of the report now running is ever pending: one that
     // is still here was left by a report that failed, and is not shown.
     workbooks_.clear();
-    auto workbook = std::make_shared<ExcelWorkbook>(templatePath);
+    std::shared_ptr<ExcelWorkbook> workbook;
+    try {
+        workbook = std::make_shared<ExcelWorkbook>(templatePath);
+    } catch (...) {
+        Disconnect(); // a file that cannot be opened leaves nothing connected
+        throw;
+    }
+    connected_ = true;
     workbooks_.push_back(workbook);
     return workbook;
 }

@@ -96,11 +96,14 @@ public:
     ExcelApplication(const ExcelApplication&) = delete;
     ExcelApplication& operator=(const ExcelApplication&) = delete;
 
-    // `Workbooks.Add(template)`: a new workbook from the template, which
-    // becomes the active workbook. A relative name is looked up in the
-    // templates folder; a name ending in .xlt finds the .xltx of that name.
-    // A workbook a failed report left behind unshown is discarded first.
-    // Throws when the template is missing or is no workbook.
+    // `Workbooks.Add(template)`: a new workbook from the template (or from a
+    // workbook to be read), which becomes the active workbook. "\\oper.xlt"
+    // names a template in the templates folder; another relative path is
+    // taken from the current folder; a name ending in .xlt finds the .xltx
+    // of that name. A workbook a failed report left behind unshown is
+    // discarded first. Throws when the file is missing ("Не найден шаблон
+    // «…»" for a template, "Файл «…» не найден" for a workbook) or is no
+    // workbook; nothing is connected then.
     std::shared_ptr<ExcelWorkbook> AddWorkbook(const QString& templatePath);
     std::shared_ptr<ExcelWorkbook> ActiveWorkbook() const;
     int WorkbookCount() const { return int(workbooks_.size()); }

@@ -122,7 +122,12 @@ QString TExcelWriter::Show()
 void TExcelWriter::OpenTemplate(const QString& path)
 {
     requireEarlyBound();
-    workbook_ = application_->AddWorkbook(path);
+    try {
+        workbook_ = application_->AddWorkbook(path);
+    } catch (...) {
+        sheets_->Disconnect(); // AddWorkbook has let go of MyExcel
+        throw;
+    }
 }
 
 void TExcelWriter::SelectSheet(int index)

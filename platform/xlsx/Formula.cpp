@@ -9,6 +9,20 @@ namespace vesk::xlsx {
 
 namespace {
 
+// Formulas nest (parentheses, function calls, formulas that refer to other
+// formula cells) at most this deep, counted across the cells of one
+// computation; a range holds at most this many cells. Past either the formula
+// is left for the spreadsheet program, so no template's formula can exhaust
+// the stack or the memory of the save.
+constexpr int MaxNesting = 512;
+constexpr qint64 MaxRangeCells = 100000;
+thread_local int nesting = 0;
+
+struct Nest {
+    const bool ok = ++nesting <= MaxNesting;
+    ~Nest() { --nesting; }
+};
+
 struct Reference {
     int row = 0, column = 0;
     bool rowFixed = false, columnFixed = false;
@@ -156,6 +170,11 @@ private:
             return {};
         }
         if (take(u'(')) {
+            const Nest nest;
+            if (!nest.ok) {
+                unsupported_ = true;
+                return {};
+            }
             FormulaValue v = expression();
             if (!take(u')'))
                 unsupported_ = true;
@@ -203,12 +222,25 @@ private:
                 if (!range)
                     return FormulaValue::error("#VALUE!");
                 const CellRange r = CellRange::fromCorners({first.row, first.column}, {last.row, last.column});
-                for (int row = r.firstRow; row <= r.lastRow; ++row)
-                    for (int col = r.firstColumn; col <= r.lastColumn; ++col)
+                if (qint64(r.rows()) * r.columns() > MaxRangeCells) {
+                    unsupported_ = true;
+                    return {};
+                }
+                for (int row = r.firstRow; row <= r.lastRow && !unsupported_; ++row)
+                    for (int col = r.firstColumn; col <= r.lastColumn; ++col) {
                         range->push_back(lookup_(row, col));
+                        if (range->back().kind == FormulaValue::Unsupported) {
+                            unsupported_ = true; // a cell this one needs is not computed
+                            return {};
+                        }
+                    }
                 return {FormulaValue::Empty};
             }
             FormulaValue v = lookup_(first.row, first.column);
+            if (v.kind == FormulaValue::Unsupported) {
+                unsupported_ = true;
+                return {};
+            }
             if (range) {
                 range->push_back(v);
                 return {FormulaValue::Empty};
@@ -221,6 +253,11 @@ private:
                 ++i_;
             const QString name = s_.mid(start, i_ - start).toString().toUpper();
             if (!take(u'(')) {
+                unsupported_ = true;
+                return {};
+            }
+            const Nest nest;
+            if (!nest.ok) {
                 unsupported_ = true;
                 return {};
             }
@@ -281,7 +318,10 @@ private:
                 else if (v.kind == FormulaValue::Text && a.size() == 1)
                     return FormulaValue::error("#VALUE!");
             }
-        const auto number = [](double d) { return FormulaValue{FormulaValue::Number, d}; };
+        // A result past what a number holds is #NUM!, as in spreadsheets.
+        const auto number = [](double d) {
+            return std::isfinite(d) ? FormulaValue{FormulaValue::Number, d} : FormulaValue::error("#NUM!");
+        };
         if (name == u"SUM") {
             double s = 0;
             for (double d : numbers) s += d;
@@ -327,6 +367,9 @@ FormulaValue evaluateFormula(QStringView formula, const CellValueLookup& lookup)
 {
     if (formula.startsWith(u'='))
         formula = formula.mid(1);
+    const Nest nest;
+    if (!nest.ok)
+        return {FormulaValue::Unsupported};
     return Parser(formula, lookup).run();
 }
 

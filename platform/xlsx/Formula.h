@@ -4,7 +4,10 @@
 // references on the same sheet (relative or $-fixed), + - * / ^, unary minus,
 // parentheses, and SUM, MIN, MAX, AVERAGE, COUNT, ABS, ROUND over numbers,
 // cells and ranges. Anything else is left for the spreadsheet program to
-// compute (the cell is saved with its formula and no value).
+// compute (the cell is saved with its formula and no value): other functions,
+// other sheets, a formula that needs such a cell, one nested past 512 levels
+// (counted through the formula cells it refers to), a range of more than
+// 100000 cells. Results no number holds are #NUM!.
 
 #include <QString>
 #include <QStringView>

@@ -2,6 +2,7 @@
 
 #include "format/Errors.h"
 #include "xlsx/FormatCode.h"
+#include "xlsx/XlsReader.h"
 #include "xlsx/XmlText.h"
 
 #include <QDateTime>
@@ -14,7 +15,6 @@
 
 #include <charconv>
 #include <cmath>
-#include <freexl.h>
 #include <zip.h>
 
 namespace vesk::xlsx {
@@ -40,6 +40,14 @@ struct ZipEntry {
     QByteArray data;
 };
 
+QString megabytes(qint64 bytes)
+{
+    return QString::number(bytes >> 20) + QStringLiteral(" МБ");
+}
+
+// Every entry is read as a stream, whatever size the zip directory declares
+// for it: a part past MaxPartBytes, or a package past MaxPackageBytes, is
+// refused before it is read further.
 std::vector<ZipEntry> readZip(const QString& path)
 {
     int code = 0;
@@ -51,31 +59,58 @@ std::vector<ZipEntry> readZip(const QString& path)
         zip_error_fini(&e);
         throw damaged(path, detail);
     }
+    // The archive is discarded on every way out of this function.
+    struct Discard {
+        zip_t* za;
+        zip_file_t* file = nullptr;
+        ~Discard()
+        {
+            if (file)
+                zip_fclose(file);
+            zip_discard(za);
+        }
+    } guard{za};
+    const auto zipError = [&] { return damaged(path, QString::fromUtf8(zip_strerror(za))); };
+
     std::vector<ZipEntry> out;
+    qint64 total = 0;
     const zip_int64_t n = zip_get_num_entries(za, 0);
     for (zip_int64_t i = 0; i < n; ++i) {
-        zip_stat_t st;
-        if (zip_stat_index(za, zip_uint64_t(i), 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE)) {
-            zip_discard(za);
-            throw damaged(path);
-        }
+        const char* name = zip_get_name(za, zip_uint64_t(i), ZIP_FL_ENC_GUESS);
+        if (!name)
+            throw zipError();
         ZipEntry e;
-        e.name = QString::fromUtf8(zip_get_name(za, zip_uint64_t(i), ZIP_FL_ENC_GUESS));
+        e.name = QString::fromUtf8(name);
         if (e.name.endsWith(u'/'))
             continue;
-        e.data.resize(qsizetype(st.size));
-        zip_file_t* f = zip_fopen_index(za, zip_uint64_t(i), 0);
-        const zip_int64_t got = f ? zip_fread(f, e.data.data(), st.size) : -1;
-        if (f)
-            zip_fclose(f);
-        if (got != zip_int64_t(st.size)) {
-            const QString detail = QString::fromUtf8(zip_strerror(za));
-            zip_discard(za);
-            throw damaged(path, detail);
+        guard.file = zip_fopen_index(za, zip_uint64_t(i), 0);
+        if (!guard.file)
+            throw zipError();
+        constexpr qsizetype chunk = 1 << 16;
+        while (true) {
+            const qsizetype at = e.data.size();
+            if (at > MaxPartBytes)
+                throw damaged(path, QStringLiteral("часть «%1» больше %2").arg(e.name, megabytes(MaxPartBytes)));
+            if (total + at > MaxPackageBytes)
+                throw damaged(path, QStringLiteral("книга больше %1").arg(megabytes(MaxPackageBytes)));
+            e.data.resize(at + chunk);
+            const zip_int64_t got = zip_fread(guard.file, e.data.data() + at, zip_uint64_t(chunk));
+            if (got < 0) {
+                const QString detail = QString::fromUtf8(zip_file_strerror(guard.file));
+                throw damaged(path, detail);
+            }
+            e.data.resize(at + qsizetype(got));
+            if (got == 0)
+                break;
         }
+        const int closed = zip_fclose(guard.file);
+        guard.file = nullptr;
+        if (closed != 0)
+            throw zipError();
+        total += e.data.size();
+        e.data.squeeze();
         out.push_back(std::move(e));
     }
-    zip_discard(za);
     return out;
 }
 
@@ -168,6 +203,11 @@ void appendNumber(QByteArray& out, double d)
     out.append(buf, r.ptr - buf);
 }
 
+// The day a time-only value stands on, as serial numbers below 1 read.
+const QDate TimeOnlyDay(1899, 12, 30);
+// 31.12.9999, the last day a workbook holds, in the 1900 date system.
+constexpr double LastSerial = 2958465;
+
 QDate epoch(bool date1904, double serial)
 {
     if (date1904)
@@ -176,21 +216,64 @@ QDate epoch(bool date1904, double serial)
     return serial < 61 ? QDate(1899, 12, 31) : QDate(1899, 12, 30);
 }
 
+// Null for a serial number outside the dates a workbook holds.
 QDateTime dateFromSerial(double serial, bool date1904)
 {
+    if (!(serial >= 0 && serial < LastSerial + 1))
+        return {};
     const qint64 days = qint64(std::floor(serial));
     qint64 ms = qint64(std::llround((serial - double(days)) * 86400000.0));
-    const QDate date = epoch(date1904, serial).addDays(days);
-    return QDateTime(date, QTime(0, 0)).addMSecs(ms);
+    QDate date = days == 0 ? TimeOnlyDay : epoch(date1904, serial).addDays(days);
+    if (ms >= 86400000) {
+        date = date.addDays(1);
+        ms -= 86400000;
+    }
+    return QDateTime(date, QTime::fromMSecsSinceStartOfDay(int(ms)));
 }
 
-double serialFromDate(const QDateTime& dt, bool date1904)
+// False for what no workbook can hold: an invalid date or time, a day before
+// the date system's first or after 31.12.9999. A time-only value (on
+// 30.12.1899, as QTime and the reader give it) is the fraction of a day.
+bool serialFromDate(const QDateTime& dt, bool date1904, double& serial)
 {
+    if (!dt.isValid())
+        return false;
+    const double time = double(dt.time().msecsSinceStartOfDay()) / 86400000.0;
+    if (dt.date() == TimeOnlyDay) {
+        serial = time;
+        return true;
+    }
+    const QDate first = date1904 ? QDate(1904, 1, 1) : QDate(1900, 1, 1);
+    if (dt.date() < first || dt.date() > QDate(9999, 12, 31))
+        return false;
     const QDate base = date1904 ? QDate(1904, 1, 1) : QDate(1899, 12, 30);
-    double serial = double(base.daysTo(dt.date())) + double(dt.time().msecsSinceStartOfDay()) / 86400000.0;
+    serial = double(base.daysTo(dt.date())) + time;
     if (!date1904 && serial < 61)
         serial -= 1;
-    return serial;
+    return true;
+}
+
+// An ISO 8601 date, date and time, or time as cells of type "d" hold them
+// ("2024-03-15", "2024-03-15T08:45:00.000Z", "12:30:00"); a zone suffix is
+// dropped, the wall-clock time kept. Invalid when the text is none of these.
+QDateTime isoDate(QStringView text, bool& timeOnly, bool& dateOnly)
+{
+    QString t = text.trimmed().toString();
+    timeOnly = dateOnly = false;
+    static const QRegularExpression zone(QStringLiteral("(Z|[+-]\\d\\d:?\\d\\d)$"));
+    if (t.contains(u'T') || t.size() > 10)
+        t.remove(zone);
+    if (t.size() == 10 && t[4] == u'-') {
+        dateOnly = true;
+        return QDateTime(QDate::fromString(t, Qt::ISODate), QTime(0, 0));
+    }
+    if (t.size() >= 5 && t[2] == u':') {
+        timeOnly = true;
+        const QTime time = QTime::fromString(t, Qt::ISODateWithMs);
+        return time.isValid() ? QDateTime(TimeOnlyDay, time) : QDateTime();
+    }
+    const QDateTime dt = QDateTime::fromString(t, Qt::ISODateWithMs);
+    return dt.isValid() ? QDateTime(dt.date(), dt.time()) : QDateTime();
 }
 
 // ---- cells ------------------------------------------------------------------
@@ -352,6 +435,7 @@ void Workbook::loadOoxml(const QString& path)
             const xml::Span si = xml::findElement(text, u"si", at);
             if (!si.found())
                 break;
+            reserveCells(path, 1);
             SharedString s;
             s.xml = si.inner(text).toUtf8();
             // The text is the join of every <t> outside phonetic runs.
@@ -481,8 +565,10 @@ void Workbook::parseSheet(Sheet& sheet, const QByteArray& data)
                 rowNumber = rn.isEmpty() ? rowNumber + 1 : rn.toInt();
                 if (rowNumber < 1 || rowNumber > MaxRows)
                     throw damaged(source_);
-                if (size_t(rowNumber) > sheet.rows_.size())
+                if (size_t(rowNumber) > sheet.rows_.size()) {
+                    reserveCells(source_, qint64(rowNumber) - qint64(sheet.rows_.size()));
                     sheet.rows_.resize(size_t(rowNumber));
+                }
                 row = &sheet.rows_[size_t(rowNumber - 1)];
                 QByteArray kept;
                 bool custom = false;
@@ -503,7 +589,18 @@ void Workbook::parseSheet(Sheet& sheet, const QByteArray& data)
             } else if (name == u"c" && row) {
                 const auto attrs = r.attributes();
                 const QStringView ref = attrs.value(QLatin1String("r"));
-                column = ref.isEmpty() ? column + 1 : parseCellName(ref).column;
+                if (ref.isEmpty()) {
+                    ++column;
+                } else {
+                    try {
+                        column = parseCellName(ref).column;
+                    } catch (const Error&) {
+                        throw damaged(source_, QStringLiteral("неверный адрес ячейки «%1»").arg(ref.left(20)));
+                    }
+                }
+                if (column > MaxColumns)
+                    throw damaged(source_);
+                reserveCells(source_, 1);
                 Cell c;
                 c.column = column;
                 c.style = attrs.value(QLatin1String("s")).toInt();
@@ -525,23 +622,39 @@ void Workbook::parseSheet(Sheet& sheet, const QByteArray& data)
                 else
                     hasFormulas_ = true;
             } else if (name == u"v" && cell) {
+                // The value as stored; a formula's is the result saved with it.
                 const QString v = r.readElementText();
+                cell->type = CellType::Empty;
                 if (cellType == u"s") {
-                    cell->type = CellType::SharedText;
-                    cell->sharedString = v.toInt();
+                    bool ok = false;
+                    cell->sharedString = v.toInt(&ok);
+                    if (ok && cell->sharedString >= 0)
+                        cell->type = CellType::SharedText;
                 } else if (cellType == u"str" || cellType == u"inlineStr") {
                     cell->type = CellType::Text;
                     cell->text = v;
                 } else if (cellType == u"b") {
                     cell->type = CellType::Boolean;
-                    cell->number = v.toInt() != 0;
+                    cell->number = v.trimmed() == u"1" || v.trimmed() == u"true";
                 } else if (cellType == u"e") {
                     cell->type = CellType::Error;
                     cell->text = v;
+                } else if (cellType == u"d") {
+                    bool timeOnly = false, dateOnly = false;
+                    const QDateTime dt = isoDate(v, timeOnly, dateOnly);
+                    if (serialFromDate(dt, date1904_, cell->number)) {
+                        cell->type = CellType::Number;
+                        // Held as a serial number from here on: under a date
+                        // format, so that it reads and saves as that date.
+                        if (!styles_->isDateFormat(cell->style))
+                            cell->style = styles_->withNumberFormat(
+                                cell->style, builtinFormatCode(timeOnly ? 21 : dateOnly ? 14 : 22));
+                    }
                 } else {
                     bool ok = false;
                     cell->number = v.toDouble(&ok);
-                    cell->type = ok ? CellType::Number : CellType::Empty;
+                    if (ok && std::isfinite(cell->number))
+                        cell->type = CellType::Number;
                 }
             } else if (name == u"is" && cell) {
                 QString t;
@@ -580,83 +693,91 @@ void Workbook::parseSheet(Sheet& sheet, const QByteArray& data)
 
 void Workbook::loadXls(const QString& path)
 {
-    const void* handle = nullptr;
-    if (freexl_open(QFile::encodeName(path).constData(), &handle) != FREEXL_OK) {
-        if (handle)
-            freexl_close(handle);
-        throw damaged(path);
+    QByteArray bytes;
+    {
+        QFile f(path);
+        if (!f.open(QIODevice::ReadOnly))
+            throw Error(QStringLiteral("Файл «%1» не открывается: %2").arg(QDir::toNativeSeparators(path), f.errorString()));
+        if (f.size() > MaxPartBytes)
+            throw damaged(path, QStringLiteral("файл больше %1").arg(megabytes(MaxPartBytes)));
+        bytes = f.readAll();
+        if (bytes.size() > MaxPartBytes)
+            throw damaged(path, QStringLiteral("файл больше %1").arg(megabytes(MaxPartBytes)));
     }
-    // The handle is closed on every way out of this function.
-    struct Closer {
-        const void* h;
-        ~Closer() { freexl_close(h); }
-    } closer{handle};
+    xls::WorkbookValues book;
+    QString detail;
+    switch (xls::readWorkbook(bytes, book, detail)) {
+    case xls::ReadResult::Ok: break;
+    case xls::ReadResult::OldFormat:
+        throw damaged(path, QStringLiteral("книга Excel 5.0/95 или старше не читается, "
+                                           "сохраните её как книгу Excel 97–2003 или новее"));
+    case xls::ReadResult::Damaged: throw damaged(path);
+    }
+    bytes = {};
 
+    // Numbers under a date format read as dates: each such cell gets a cell
+    // format of ours with the file's format code. The dates of a 1904 book
+    // are held in the 1900 system, as the writer holds every date.
     styles_ = std::make_unique<Styles>();
-    const int dateStyle = styles_->withNumberFormat(0, builtinFormatCode(14));
-    const int dateTimeStyle = styles_->withNumberFormat(0, builtinFormatCode(22));
-    const int timeStyle = styles_->withNumberFormat(0, builtinFormatCode(21));
-    unsigned int count = 0;
-    if (freexl_get_info(handle, FREEXL_BIFF_SHEET_COUNT, &count) != FREEXL_OK)
-        throw damaged(path);
-    for (unsigned short i = 0; i < count; ++i) {
+    QHash<int, int> dateStyles; // the file's format id -> our cell format
+    for (xls::SheetValues& values : book.sheets) {
         auto sheet = std::make_unique<Sheet>();
-        const char* name = nullptr;
-        if (freexl_get_worksheet_name(handle, i, &name) != FREEXL_OK
-            || freexl_select_active_worksheet(handle, i) != FREEXL_OK)
-            throw damaged(path);
-        sheet->name_ = QString::fromUtf8(name);
-        unsigned int rows = 0;
-        unsigned short columns = 0;
-        if (freexl_worksheet_dimensions(handle, &rows, &columns) != FREEXL_OK)
-            throw damaged(path);
-        for (unsigned int r = 0; r < rows; ++r)
-            for (unsigned short c = 0; c < columns; ++c) {
-                FreeXL_CellValue v;
-                if (freexl_get_cell_value(handle, r, c, &v) != FREEXL_OK)
-                    throw damaged(path);
-                if (v.type == FREEXL_CELL_NULL)
-                    continue;
-                Cell& cell = sheet->at(int(r) + 1, int(c) + 1);
-                const QString text = v.type >= FREEXL_CELL_TEXT ? QString::fromUtf8(v.value.text_value) : QString();
-                switch (v.type) {
-                case FREEXL_CELL_INT:
-                    cell.type = CellType::Number;
-                    cell.number = v.value.int_value;
+        sheet->name_ = values.name;
+        for (const xls::CellValue& v : values.cells) {
+            if (v.row < 1 || v.row > MaxRows || v.column < 1 || v.column > MaxColumns)
+                continue;
+            reserveCells(path, sheet->rows_.size() < size_t(v.row) ? qint64(v.row) - qint64(sheet->rows_.size()) + 1 : 1);
+            Cell& cell = sheet->at(v.row, v.column);
+            cell = Cell{};
+            cell.column = v.column;
+            switch (v.kind) {
+            case xls::CellValue::Number: {
+                if (!std::isfinite(v.number))
                     break;
-                case FREEXL_CELL_DOUBLE:
-                    cell.type = CellType::Number;
-                    cell.number = v.value.double_value;
+                cell.type = CellType::Number;
+                cell.number = v.number;
+                const QString code = v.formatCode.isEmpty() ? builtinFormatCode(v.formatId) : v.formatCode;
+                if (!isDateFormat(v.formatId, code))
                     break;
-                case FREEXL_CELL_TEXT:
-                case FREEXL_CELL_SST_TEXT:
-                    cell.type = CellType::Text;
-                    cell.text = text;
-                    break;
-                case FREEXL_CELL_DATE:
-                case FREEXL_CELL_DATETIME:
-                case FREEXL_CELL_TIME: {
-                    QDateTime dt;
-                    if (v.type == FREEXL_CELL_DATE)
-                        dt = QDateTime(QDate::fromString(text, QStringLiteral("yyyy-MM-dd")), QTime(0, 0));
-                    else if (v.type == FREEXL_CELL_DATETIME)
-                        dt = QDateTime::fromString(text, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-                    else
-                        dt = QDateTime(QDate(1899, 12, 30), QTime::fromString(text, QStringLiteral("HH:mm:ss")));
-                    cell.type = CellType::Number;
-                    cell.number = serialFromDate(dt, false);
-                    cell.style = v.type == FREEXL_CELL_DATE ? dateStyle
-                        : v.type == FREEXL_CELL_DATETIME ? dateTimeStyle : timeStyle;
-                    break;
+                if (book.date1904) {
+                    double serial = 0;
+                    const QDateTime dt = dateFromSerial(v.number, true);
+                    if (!serialFromDate(dt, false, serial))
+                        break;
+                    cell.number = serial;
                 }
-                default:
-                    break;
-                }
+                auto style = dateStyles.constFind(v.formatId);
+                if (style == dateStyles.cend())
+                    style = dateStyles.insert(v.formatId, styles_->withNumberFormat(0, code.isEmpty()
+                                                                                    ? builtinFormatCode(14) : code));
+                cell.style = style.value();
+                break;
             }
+            case xls::CellValue::Boolean:
+                cell.type = CellType::Boolean;
+                cell.number = v.number;
+                break;
+            case xls::CellValue::Text:
+                cell.type = CellType::Text;
+                cell.text = v.text;
+                break;
+            case xls::CellValue::Error:
+                cell.type = CellType::Error;
+                cell.text = v.text;
+                break;
+            }
+        }
         sheets_.push_back(std::move(sheet));
     }
     if (sheets_.empty())
         throw damaged(path, QStringLiteral("в книге нет листов"));
+}
+
+void Workbook::reserveCells(const QString& path, qint64 count)
+{
+    cellsRead_ += count;
+    if (cellsRead_ > MaxCellsRead)
+        throw damaged(path, QStringLiteral("больше %1 строк и ячеек").arg(MaxCellsRead));
 }
 
 Sheet& Workbook::sheet(int index)
@@ -711,37 +832,24 @@ QVariant Workbook::value(const Sheet& sheet, int row, int column) const
     const Cell* c = sheet.find(row, column);
     if (!c)
         return {};
-    FormulaCache cache;
-    FormulaValue v = c->formula.isEmpty() ? FormulaValue{} : cellFormulaValue(sheet, row, column, cache, 0);
-    if (c->formula.isEmpty()) {
-        switch (c->type) {
-        case CellType::Number: v = {FormulaValue::Number, c->number}; break;
-        case CellType::Boolean: v = {FormulaValue::Boolean, c->number}; break;
-        case CellType::SharedText:
-            v = {FormulaValue::Text, 0,
-                 c->sharedString >= 0 && size_t(c->sharedString) < strings_.size()
-                     ? strings_[size_t(c->sharedString)].text : QString()};
-            break;
-        case CellType::Text: v = {FormulaValue::Text, 0, c->text}; break;
-        case CellType::Error: v = {FormulaValue::Error, 0, c->text}; break;
-        case CellType::Empty: break;
+    switch (c->type) {
+    case CellType::Number:
+        if (styles_->isDateFormat(c->style)) {
+            const QDateTime dt = dateFromSerial(c->number, date1904_);
+            if (dt.isValid())
+                return dt;
         }
-    } else if (v.kind == FormulaValue::Unsupported) {
-        // What the file holds as the formula's last result.
-        v = c->type == CellType::Number ? FormulaValue{FormulaValue::Number, c->number}
-            : c->type == CellType::Text ? FormulaValue{FormulaValue::Text, 0, c->text}
-                                        : FormulaValue{FormulaValue::Empty};
+        return c->number;
+    case CellType::Boolean: return c->number != 0;
+    case CellType::SharedText:
+        if (size_t(c->sharedString) < strings_.size())
+            return strings_[size_t(c->sharedString)].text;
+        return {};
+    case CellType::Text:
+    case CellType::Error: return c->text;
+    case CellType::Empty: break;
     }
-    switch (v.kind) {
-    case FormulaValue::Number:
-        if (styles_->isDateFormat(c->style))
-            return dateFromSerial(v.number, date1904_);
-        return v.number;
-    case FormulaValue::Boolean: return v.number != 0;
-    case FormulaValue::Text:
-    case FormulaValue::Error: return v.text;
-    default: return {};
-    }
+    return {};
 }
 
 // ---- writing ------------------------------------------------------------------
@@ -783,17 +891,20 @@ void Workbook::setCellValue(Sheet& sheet, int row, int column, const QVariant& v
     case QMetaType::Double: case QMetaType::Float: case QMetaType::Short: case QMetaType::UShort:
     case QMetaType::Long: case QMetaType::ULong: case QMetaType::Char: case QMetaType::SChar:
     case QMetaType::UChar:
-        c.type = CellType::Number;
         c.number = value.toDouble();
+        if (std::isfinite(c.number))
+            c.type = CellType::Number;
         return;
     case QMetaType::QDate:
     case QMetaType::QDateTime:
     case QMetaType::QTime: {
-        QDateTime dt = value.typeId() == QMetaType::QDate ? QDateTime(value.toDate(), QTime(0, 0))
-            : value.typeId() == QMetaType::QTime ? QDateTime(QDate(1899, 12, 30), value.toTime())
+        const QDateTime dt = value.typeId() == QMetaType::QDate ? QDateTime(value.toDate(), QTime(0, 0))
+            : value.typeId() == QMetaType::QTime ? (value.toTime().isValid() ? QDateTime(TimeOnlyDay, value.toTime())
+                                                                             : QDateTime())
                                                  : value.toDateTime();
+        if (!serialFromDate(dt, date1904_, c.number))
+            return;
         c.type = CellType::Number;
-        c.number = serialFromDate(dt, date1904_);
         // A date shows as one only under a date format; the cell's own
         // format is kept when it already is one.
         if (!styles_->isDateFormat(c.style)) {
@@ -1048,7 +1159,13 @@ QByteArray Workbook::sheetXml(const Sheet& sheet, FormulaCache& cache) const
                 xml::appendEscaped(out, c.formula);
                 out += "</f>";
                 switch (v.kind) {
-                case FormulaValue::Number: out += "<v>"; appendNumber(out, v.number); out += "</v>"; break;
+                case FormulaValue::Number:
+                    if (std::isfinite(v.number)) {
+                        out += "<v>";
+                        appendNumber(out, v.number);
+                        out += "</v>";
+                    }
+                    break;
                 case FormulaValue::Boolean: out += v.number != 0 ? "<v>1</v>" : "<v>0</v>"; break;
                 case FormulaValue::Text:
                 case FormulaValue::Error:
@@ -1060,7 +1177,14 @@ QByteArray Workbook::sheetXml(const Sheet& sheet, FormulaCache& cache) const
             }
             switch (c.type) {
             case CellType::Empty: out += "/>"; continue;
-            case CellType::Number: out += "><v>"; appendNumber(out, c.number); break;
+            case CellType::Number:
+                if (!std::isfinite(c.number)) { // no workbook holds it: left empty
+                    out += "/>";
+                    continue;
+                }
+                out += "><v>";
+                appendNumber(out, c.number);
+                break;
             case CellType::SharedText: {
                 out += " t=\"s\"><v>";
                 const auto s = std::to_chars(num, num + sizeof num, c.sharedString);

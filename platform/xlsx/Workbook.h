@@ -4,6 +4,9 @@
 // Everything of the file this class does not change (column widths, page
 // set-up, print areas, drawings, the theme, sheet views, ...) is written back
 // as it was read. Opening reads the whole file and closes it at once.
+//
+// Reading gives what the file stores: a formula cell reads as the result the
+// spreadsheet program saved with it (nothing is recomputed on reading).
 
 #include "xlsx/CellRef.h"
 #include "xlsx/Formula.h"
@@ -17,6 +20,16 @@
 #include <vector>
 
 namespace vesk::xlsx {
+
+// The most one part of a package (a sheet, the shared strings) may hold once
+// unpacked, and the whole package; an .xls file is read up to MaxPartBytes.
+// A file past these is refused as damaged, whatever its directory declares.
+// So is one that stores more rows and cells than MaxCellsRead (rows counted
+// up to the last one a sheet uses), which would cost memory out of all
+// proportion to the file.
+constexpr qint64 MaxPartBytes = qint64(128) << 20;
+constexpr qint64 MaxPackageBytes = qint64(256) << 20;
+constexpr qint64 MaxCellsRead = qint64(8) << 20;
 
 enum class CellType : quint8 { Empty, Number, SharedText, Text, Boolean, Error };
 
@@ -44,6 +57,8 @@ public:
     // The number of the last row holding a value; 0 for an empty sheet.
     int lastRowWithValue() const;
     const QList<CellRange>& merges() const { return merges_; }
+    // Every row up to the last one stored, index = row - 1.
+    const std::vector<Row>& rows() const { return rows_; }
 
 private:
     friend class Workbook;
@@ -80,15 +95,20 @@ public:
     Sheet& sheet(int index);
     const Sheet& sheet(int index) const;
 
-    // A cell's value as a spreadsheet program reads it: null when empty,
-    // double, QString, bool, QDateTime for numbers under a date format; a
-    // formula gives its computed value.
+    // A cell's value as the file stores it: null when empty, double, QString,
+    // bool, QDateTime for numbers under a date format (a time-only value is
+    // that time on 30.12.1899), an error as its code ("#DIV/0!"). A formula
+    // gives the result saved with it, or null when the file holds none (as
+    // for a formula this program set and has not saved).
     QVariant value(const Sheet& sheet, int row, int column) const;
 
     // Writing. Every range operation touches each cell of the range.
     // A value: null or an empty text clears the cell (its format stays);
     // numbers, booleans and texts are stored as such; a date or time is
-    // stored as its serial number under a date format.
+    // stored as its serial number under a date format. What a workbook
+    // cannot hold clears the cell too: a number that is not finite (nan,
+    // inf), an invalid date or time, a date outside 1900..9999 (1904..9999
+    // in the 1904 date system).
     void setValue(Sheet& sheet, const CellRange& range, const QVariant& value);
     // Row by row: values[i] goes into the range's i-th column; columns past
     // `count` are cleared; values past the range's width are not written.
@@ -115,6 +135,8 @@ private:
     void load(const QString& path);
     void loadOoxml(const QString& path);
     void loadXls(const QString& path);
+    // Counts rows and cells read against MaxCellsRead; throws past it.
+    void reserveCells(const QString& path, qint64 count);
     void parseSheet(Sheet& sheet, const QByteArray& xml);
     using FormulaCache = QHash<qint64, FormulaValue>;
     QByteArray sheetXml(const Sheet& sheet, FormulaCache& cache) const;
@@ -132,6 +154,7 @@ private:
     bool template_ = false;
     bool date1904_ = false;
     bool hasFormulas_ = false;
+    qint64 cellsRead_ = 0;
     std::vector<Part> parts_;
     QString workbookPart_, stylesPart_, sharedStringsPart_;
     std::vector<std::unique_ptr<Sheet>> sheets_;

@@ -33,6 +33,8 @@ private Q_SLOTS:
     void earlyBoundPairAfterFailure();
     void earlyBoundReadsWorkbook();
     void missingTemplateNamed();
+    void missingWorkbookLeavesNothingConnected();
+    void relativePathFromCurrentFolder();
 
 private:
     QStringList reports() const { return QDir(reports_.path()).entryList(QDir::Files | QDir::Hidden); }
@@ -47,8 +49,7 @@ void TestExcelWriter::initTestCase()
     ExcelSettings::setReportsDir(reports_.path());
     ExcelSettings::setOpener([this](const QString& path) { opened_ << path; });
     QVERIFY2(QFile::exists(QStringLiteral(VESK_TEMPLATES_DIR "/oper.xltx")), "the templates are not built");
-    if (probe::python().isEmpty())
-        QSKIP("python3 with openpyxl is not installed");
+    QVERIFY2(!probe::python().isEmpty(), probe::missing());
 
     // One report the way the operational report writes it.
     TExcelWriter w;
@@ -311,6 +312,81 @@ void TestExcelWriter::missingTemplateNamed()
         QVERIFY(e.message().contains(QStringLiteral("nope.xlt")));
     }
     QVERIFY_THROWS_EXCEPTION(Error, w.SetValue(1, "A1", "A1", 1));
+}
+
+void TestExcelWriter::missingWorkbookLeavesNothingConnected()
+{
+    const QString limits = qEnvironmentVariable("VESK_SOURCE_DIR") + QStringLiteral("/tests/xlsx/fixtures/limits-lo.xlsx");
+    ExcelApplication myExcel;
+    ExcelWorksheet mySheets;
+    // The pair is connected from an import read before.
+    TExcelWriter before(myExcel, mySheets);
+    before.OpenTemplate(limits);
+    before.SelectSheet(1);
+    QVERIFY(myExcel.Connected() && mySheets.Connected());
+
+    const QString missing = reports_.filePath(QStringLiteral("нет такого.xls"));
+    TExcelWriter w(myExcel, mySheets);
+    try {
+        w.OpenTemplate(missing);
+        QFAIL("opened");
+    } catch (const Error& e) {
+        QCOMPARE(e.message(), QStringLiteral("Файл «%1» не найден").arg(QDir::toNativeSeparators(missing)));
+    }
+    QVERIFY(!myExcel.Connected());
+    QVERIFY(!mySheets.Connected());
+    QCOMPARE(myExcel.WorkbookCount(), 0);
+    QVERIFY_THROWS_EXCEPTION(Error, w.GetValue("A1", "A1"));
+
+    // A damaged file leaves nothing connected either.
+    const QString damaged = reports_.filePath(QStringLiteral("damaged.xlsx"));
+    QFile f(damaged);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("PK\x03\x04 not a zip");
+    f.close();
+    myExcel.AddWorkbook(limits);
+    QVERIFY_THROWS_EXCEPTION(Error, w.OpenTemplate(damaged));
+    QVERIFY(!myExcel.Connected());
+    QCOMPARE(myExcel.WorkbookCount(), 0);
+}
+
+void TestExcelWriter::relativePathFromCurrentFolder()
+{
+    // A workbook named "limits.xlsx" in the current folder and another one
+    // of that name in the templates folder: the current folder's is read.
+    const QString fixtures = qEnvironmentVariable("VESK_SOURCE_DIR") + QStringLiteral("/tests/xlsx/fixtures/");
+    QTemporaryDir work, templates;
+    QVERIFY(QFile::copy(fixtures + QStringLiteral("limits-lo.xlsx"), work.filePath(QStringLiteral("limits.xlsx"))));
+    QVERIFY(QFile::copy(fixtures + QStringLiteral("formulas-lo.xlsx"), templates.filePath(QStringLiteral("limits.xlsx"))));
+    const QString before = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(work.path()));
+    ExcelSettings::setTemplatesDir(templates.path());
+    ExcelApplication myExcel;
+    ExcelWorksheet mySheets;
+    TExcelWriter w(myExcel, mySheets);
+    QString missingMessage, firstSheet;
+    int sheets = 0;
+    try {
+        w.OpenTemplate(QStringLiteral("limits.xlsx"));
+        sheets = w.SheetCount();
+        firstSheet = w.SheetName(1);
+        try {
+            w.OpenTemplate(QStringLiteral("sub/nope.xlsx"));
+        } catch (const Error& e) {
+            missingMessage = e.message();
+        }
+    } catch (...) {
+        QDir::setCurrent(before);
+        ExcelSettings::setTemplatesDir(QStringLiteral(VESK_TEMPLATES_DIR));
+        throw;
+    }
+    QDir::setCurrent(before);
+    ExcelSettings::setTemplatesDir(QStringLiteral(VESK_TEMPLATES_DIR));
+    QCOMPARE(missingMessage, QStringLiteral("Файл «%1» не найден")
+                                 .arg(QDir::toNativeSeparators(QDir(work.path()).filePath(QStringLiteral("sub/nope.xlsx")))));
+    QCOMPARE(sheets, 3); // limits-lo.xlsx, not the formulas' one sheet
+    QCOMPARE(firstSheet, QStringLiteral("Лимиты"));
+    QVERIFY(!myExcel.Connected());
 }
 
 QTEST_GUILESS_MAIN(TestExcelWriter)

@@ -22,7 +22,7 @@ path = sys.argv[1]
 wb = load_workbook(path)
 cached = load_workbook(path, data_only=True)
 def plain(v):
-    if isinstance(v, (datetime.datetime, datetime.date)):
+    if isinstance(v, (datetime.datetime, datetime.date, datetime.time)):
         return v.isoformat()
     return v
 out = {"template": wb.template, "sheets": []}
@@ -59,18 +59,29 @@ inline QString python()
     return {};
 }
 
+// The message of a test that cannot run without the reader: a missing tool
+// fails the run, it never skips a test in silence.
+inline const char* missing()
+{
+    return "python3 with openpyxl is not installed (scripts/setup-debian.sh installs python3-openpyxl)";
+}
+
 // Empty object with `error` set when the reader failed.
 inline QJsonObject read(const QString& path, QString* error = nullptr)
 {
     QProcess p;
     p.start(python(), {QStringLiteral("-c"), QString::fromUtf8(script()), path});
     p.waitForFinished(60000);
-    if (p.exitCode() != 0) {
+    if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
         if (error)
             *error = QString::fromUtf8(p.readAllStandardError());
         return {};
     }
-    return QJsonDocument::fromJson(p.readAllStandardOutput()).object();
+    QJsonParseError parse;
+    const QJsonDocument doc = QJsonDocument::fromJson(p.readAllStandardOutput(), &parse);
+    if (parse.error != QJsonParseError::NoError && error)
+        *error = QStringLiteral("openpyxl's reading is no JSON: ") + parse.errorString();
+    return doc.object();
 }
 
 inline QJsonObject cell(const QJsonObject& book, int sheet, const QString& ref)

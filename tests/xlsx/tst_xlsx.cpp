@@ -1,5 +1,6 @@
 // The workbook library: cell names, format codes, formulas, reading workbooks
-// other programs wrote, and keeping a template's own content when filling it.
+// other programs wrote (the values they store, damaged files), keeping a
+// template's own content when filling it, values no workbook can hold.
 
 #include "OpenpyxlProbe.h"
 #include "format/Errors.h"
@@ -9,8 +10,12 @@
 #include "xlsx/Workbook.h"
 
 #include <QDir>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <cmath>
+#include <limits>
+#include <zip.h>
 
 using namespace vesk;
 using namespace vesk::xlsx;
@@ -20,6 +25,63 @@ namespace {
 QString fixture(const QString& name)
 {
     return qEnvironmentVariable("VESK_SOURCE_DIR") + QStringLiteral("/tests/xlsx/fixtures/") + name;
+}
+
+QByteArray fileBytes(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+const QDate TimeOnlyDay(1899, 12, 30);
+
+// The text of a package's parts, each after a line "--part NAME--", zipped
+// up unpacked as the fuzzer does (tests/xlsx/fuzz/fuzz_workbook.cpp).
+bool writeParts(const QString& path, const QByteArray& text)
+{
+    int code = 0;
+    zip_t* za = zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &code);
+    if (!za)
+        return false;
+    static const QByteArray marker = "--part ", nextMarker = "\n--part ";
+    std::vector<QByteArray> keep;
+    keep.reserve(size_t(text.count(marker)));
+    qsizetype at = text.startsWith(marker) ? 0 : text.indexOf(nextMarker);
+    while (at >= 0) {
+        if (text.at(at) == '\n')
+            ++at;
+        const qsizetype nameEnd = text.indexOf("--\n", at + marker.size());
+        if (nameEnd < 0)
+            break;
+        const QByteArray name = text.mid(at + marker.size(), nameEnd - at - marker.size());
+        const qsizetype next = text.indexOf(nextMarker, nameEnd);
+        keep.push_back(text.mid(nameEnd + 3, next < 0 ? -1 : next - nameEnd - 3));
+        zip_source_t* src = zip_source_buffer(za, keep.back().constData(), zip_uint64_t(keep.back().size()), 0);
+        const zip_int64_t index = src ? zip_file_add(za, name.constData(), src, ZIP_FL_OVERWRITE | ZIP_FL_ENC_UTF_8) : -1;
+        if (index < 0) {
+            if (src)
+                zip_source_free(src);
+        } else {
+            zip_set_file_compression(za, zip_uint64_t(index), ZIP_CM_STORE, 0);
+        }
+        at = next;
+    }
+    if (zip_close(za) != 0) {
+        zip_discard(za);
+        return false;
+    }
+    return true;
+}
+
+// A workbook whose one sheet unpacks to `bytes` bytes, written by big_sheet.py.
+bool writeBigSheet(const QString& path, qint64 bytes)
+{
+    const QString python = QFile::exists(QStringLiteral("/usr/bin/python3")) ? QStringLiteral("/usr/bin/python3")
+                                                                              : QStringLiteral("python3");
+    QProcess p;
+    p.start(python, {qEnvironmentVariable("VESK_SOURCE_DIR") + QStringLiteral("/tests/xlsx/big_sheet.py"), path,
+                     QString::number(bytes)});
+    return p.waitForFinished(120000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
 }
 
 int openDescriptors()
@@ -44,11 +106,20 @@ private Q_SLOTS:
     void shiftedFormula();
     void readsLibreOfficeWorkbooks_data();
     void readsLibreOfficeWorkbooks();
+    void readsWhatLibreOfficeShows_data();
+    void readsWhatLibreOfficeShows();
+    void dateSystem1904_data();
+    void dateSystem1904();
+    void storedValuesReadAsWritten();
+    void partPastTheLimitRefused();
     void damagedFileGivesClearMessage_data();
     void damagedFileGivesClearMessage();
+    void fuzzFindingsOpenOrAreDamaged_data();
+    void fuzzFindingsOpenOrAreDamaged();
     void fillKeepsTemplateContent();
     void failedSaveLeavesNoFile_data();
     void failedSaveLeavesNoFile();
+    void valuesNoWorkbookHoldsLeaveCellsEmpty();
 };
 
 void TestXlsx::columnLetters_data()
@@ -138,6 +209,15 @@ void TestXlsx::formulaValues_data()
     QTest::newRow("fixed references") << "=$G$5-$E5" << N << 6.0 << "";
     QTest::newRow("function not computed") << "=VLOOKUP(1,A1:B3,2)" << U << 0.0 << "";
     QTest::newRow("other sheet not computed") << "=Лист2!A1" << U << 0.0 << "";
+    // H1 holds a formula that was not computed: neither is what needs it.
+    QTest::newRow("needs a cell not computed") << "=H1+1" << U << 0.0 << "";
+    QTest::newRow("range with a cell not computed") << "=SUM(G1:H2)" << U << 0.0 << "";
+    QTest::newRow("nested 512 deep") << QString(511, u'(') + "1" + QString(511, u')') << N << 1.0 << "";
+    QTest::newRow("nested past the limit") << QString(100000, u'(') + "1" + QString(100000, u')') << U << 0.0 << "";
+    QTest::newRow("range of 100000 cells") << "=SUM(A1:A100000)" << N << 6.0 << "";
+    QTest::newRow("range past the limit") << "=SUM(A1:XFD1048576)" << U << 0.0 << "";
+    QTest::newRow("overflow") << "=1E308*10+SUM(1E308,1E308)" << E << 0.0 << "#NUM!";
+    QTest::newRow("sum past a number") << "=SUM(1E308,1E308)" << E << 0.0 << "#NUM!";
 }
 
 void TestXlsx::formulaValues()
@@ -151,6 +231,7 @@ void TestXlsx::formulaValues()
         if (col == 2 && row == 1) return {FormulaValue::Text, 0, QStringLiteral("x")};
         if (col == 7 && row == 5) return {FormulaValue::Number, 10};
         if (col == 5 && row == 5) return {FormulaValue::Number, 4};
+        if (col == 8 && row == 1) return {FormulaValue::Unsupported};
         return {FormulaValue::Empty};
     };
     const FormulaValue v = evaluateFormula(formula, lookup);
@@ -210,6 +291,129 @@ void TestXlsx::readsLibreOfficeWorkbooks()
     QCOMPARE(f.readAll(), before);
 }
 
+void TestXlsx::readsWhatLibreOfficeShows_data()
+{
+    // LibreOffice computed and saved both files from one source (see
+    // fixtures/make_fixtures.py); each figure is what LibreOffice shows.
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("cell");
+    QTest::addColumn<QVariant>("expected");
+    for (const char* name : {"formulas-lo.xlsx", "formulas-lo.xls"}) {
+        const QString file = fixture(QString::fromLatin1(name));
+        const auto row = [&](const char* cell, const QVariant& v) {
+            QTest::addRow("%s %s", name, cell) << file << QString::fromLatin1(cell) << v;
+        };
+        row("A1", QStringLiteral("5"));
+        row("B1", 6.0);   // =A1+1 over the text "5"
+        row("B2", 5.0);   // =A2*2
+        row("B3", 0.0);   // =A3 over an empty cell
+        row("B4", QStringLiteral("Котельная №1"));
+        row("B5", QStringLiteral("#DIV/0!"));
+        row("B6", true);  // =A2>1
+        row("B7", QDateTime(QDate(2024, 3, 15), QTime(0, 0)));          // =DATE(2024,3,15)
+        row("B8", QDateTime(TimeOnlyDay, QTime(12, 30)));               // =TIME(12,30,0)
+        row("A9", QDateTime(TimeOnlyDay, QTime(12, 30)));               // a time-only value
+        row("A10", QDateTime(QDate(2024, 3, 15), QTime(8, 45)));
+        row("B11", QString(300, QChar(0x436)));                         // =REPT("ж",300)
+        row("B12", QString());                                          // =""
+        row("B13", QDateTime(QDate(2024, 3, 17), QTime(20, 45)));       // 15.03 08:45 + 2.5 days
+        row("C1", true);
+        row("C2", 1234567.891);
+        row("C3", 1.0);
+        row("D3", 2.5);
+        row("E3", -300.0);
+        row("C4", QString(9000, QChar(0x451)));                         // "ё" 9000 times
+        row("C5", QStringLiteral("Котельная №1"));
+        row("C6", QStringLiteral("Котельная №1"));
+    }
+}
+
+void TestXlsx::dateSystem1904_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::newRow("xlsx") << fixture(QStringLiteral("dates-1904-lo.xlsx"));
+    QTest::newRow("xls") << fixture(QStringLiteral("dates-1904-lo.xls"));
+}
+
+void TestXlsx::dateSystem1904()
+{
+    // A book in the 1904 date system: its serial numbers count from
+    // 01.01.1904, 1462 days fewer than the same dates in the 1900 system.
+    QFETCH(QString, file);
+    auto wb = Workbook::open(file);
+    QCOMPARE(wb->value(wb->sheet(1), 1, 1).toDateTime().toString(Qt::ISODate), QStringLiteral("2024-03-15T08:45:00"));
+    QCOMPARE(wb->value(wb->sheet(1), 2, 1).toDateTime().toString(Qt::ISODate), QStringLiteral("2024-03-16T08:45:00"));
+}
+
+void TestXlsx::readsWhatLibreOfficeShows()
+{
+    QFETCH(QString, file);
+    QFETCH(QString, cell);
+    QFETCH(QVariant, expected);
+    auto wb = Workbook::open(file);
+    QCOMPARE(wb->sheet(1).name(), QStringLiteral("Формулы"));
+    const CellRef ref = parseCellName(cell);
+    const QVariant v = wb->value(wb->sheet(1), ref.row, ref.column);
+    QCOMPARE(v.typeId(), expected.typeId());
+    if (expected.typeId() == QMetaType::QDateTime) // to the second: the .xls reader gives no milliseconds
+        QCOMPARE(v.toDateTime().toString(Qt::ISODate), expected.toDateTime().toString(Qt::ISODate));
+    else
+        QCOMPARE(v, expected);
+}
+
+void TestXlsx::storedValuesReadAsWritten()
+{
+    // A hand-written sheet: what another writer may store, formulas whose
+    // recomputation would disagree with their results or cost without bound.
+    auto wb = Workbook::open(fixture(QStringLiteral("stored-values.xlsx")));
+    const Sheet& s = wb->sheet(1);
+    QCOMPARE(wb->value(s, 1, 1), QVariant(QDateTime(QDate(2024, 3, 15), QTime(8, 45))));  // t="d"
+    QCOMPARE(wb->value(s, 2, 1), QVariant(QDateTime(QDate(2024, 3, 15), QTime(0, 0))));
+    QCOMPARE(wb->value(s, 3, 1), QVariant(QDateTime(TimeOnlyDay, QTime(12, 30))));        // a time only
+    QCOMPARE(wb->value(s, 4, 1), QVariant(QDateTime(QDate(2024, 3, 15), QTime(0, 0))));   // no date format
+    QVERIFY(wb->value(s, 5, 1).isNull());                  // "yesterday" is no date
+    QCOMPARE(wb->value(s, 1, 2), QVariant(45367.364583333336)); // =A1+1 as stored
+    QCOMPARE(wb->value(s, 2, 2), QVariant(7.0));            // nested 100000 deep
+    QCOMPARE(wb->value(s, 3, 2), QVariant(8.0));            // =SUM(A1:XFD1048576)
+    QVERIFY(wb->value(s, 4, 2).isNull());                   // =NOW() saved without a result
+    QCOMPARE(wb->value(s, 5, 2), QVariant(QStringLiteral("вчера")));
+    QVERIFY(wb->value(s, 6, 1).isNull());                   // "nan" and "inf" are no numbers
+    QVERIFY(wb->value(s, 6, 2).isNull());
+    QCOMPARE(s.lastRowWithValue(), 5);
+
+    // Saved again, the dates stay dates and the stored results stay.
+    QTemporaryDir dir;
+    const QString out = dir.filePath(QStringLiteral("again.xlsx"));
+    wb->save(out);
+    auto again = Workbook::open(out);
+    QCOMPARE(again->value(again->sheet(1), 1, 1), wb->value(s, 1, 1));
+    QCOMPARE(again->value(again->sheet(1), 3, 1), wb->value(s, 3, 1));
+}
+
+void TestXlsx::partPastTheLimitRefused()
+{
+    // The zip directory claims 2^60 bytes for the sheet: what the sheet
+    // holds is read, nothing of the claimed size is allocated.
+    {
+        auto wb = Workbook::open(fixture(QStringLiteral("declared-size.xlsx")));
+        QCOMPARE(wb->value(wb->sheet(1), 1, 1), QVariant(1.0));
+    }
+
+    // The sheet unpacks to 16 MB past the limit, from a file of some 150 KB:
+    // refused as damaged once the limit is read, without reading it all.
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("большой.xlsx"));
+    QVERIFY(writeBigSheet(path, MaxPartBytes + (16 << 20)));
+    QVERIFY(QFileInfo(path).size() < 2 << 20);
+    try {
+        Workbook::open(path);
+        QFAIL("opened");
+    } catch (const Error& e) {
+        QVERIFY2(e.message().contains(QStringLiteral("повреждён или не является книгой Excel")), qPrintable(e.message()));
+        QVERIFY2(e.message().contains(QStringLiteral("xl/worksheets/sheet1.xml")), qPrintable(e.message()));
+    }
+}
+
 void TestXlsx::damagedFileGivesClearMessage_data()
 {
     QFile f(fixture(QStringLiteral("limits-lo.xlsx")));
@@ -229,6 +433,42 @@ void TestXlsx::damagedFileGivesClearMessage_data()
     QByteArray corrupt = xlsx;
     for (qsizetype i = 200; i < 1200; ++i) corrupt[i] = char(i * 7);
     QTest::newRow("scrambled entries") << corrupt << damaged;
+}
+
+void TestXlsx::fuzzFindingsOpenOrAreDamaged_data()
+{
+    // Inputs the fuzzer found (tests/xlsx/fuzz): each crashed the reader,
+    // threw what is not the reader's message or ran out of memory. A file
+    // that starts as neither a zip nor a compound document is the text of a
+    // package's parts, zipped up as the fuzzer does.
+    QTest::addColumn<QString>("file");
+    const QDir found(fixture(QStringLiteral("fuzz")));
+    for (const QString& name : found.entryList(QDir::Files, QDir::Name))
+        QTest::newRow(qPrintable(name)) << found.filePath(name);
+    QVERIFY(!found.isEmpty());
+}
+
+void TestXlsx::fuzzFindingsOpenOrAreDamaged()
+{
+    QFETCH(QString, file);
+    QTemporaryDir dir;
+    const QByteArray bytes = fileBytes(file);
+    QString path = file;
+    if (!bytes.startsWith("PK") && !bytes.startsWith("\xD0\xCF\x11\xE0")) {
+        path = dir.filePath(QStringLiteral("parts.xlsx"));
+        QVERIFY(writeParts(path, bytes));
+    }
+    try {
+        auto wb = Workbook::open(path);
+        for (int i = 1; i <= wb->sheetCount(); ++i) {
+            const Sheet& sheet = wb->sheet(i);
+            for (size_t r = 0; r < sheet.rows().size(); ++r)
+                for (const Cell& c : sheet.rows()[r].cells)
+                    (void)wb->value(sheet, int(r) + 1, c.column);
+        }
+    } catch (const Error& e) {
+        QVERIFY2(e.message().contains(QStringLiteral("повреждён или не является книгой Excel")), qPrintable(e.message()));
+    }
 }
 
 void TestXlsx::damagedFileGivesClearMessage()
@@ -254,8 +494,7 @@ void TestXlsx::damagedFileGivesClearMessage()
 
 void TestXlsx::fillKeepsTemplateContent()
 {
-    if (probe::python().isEmpty())
-        QSKIP("python3 with openpyxl is not installed");
+    QVERIFY2(!probe::python().isEmpty(), probe::missing());
     const QString templ = QStringLiteral(VESK_TEMPLATES_DIR "/oper.xltx");
     QVERIFY2(QFile::exists(templ), "the templates are not built");
     QTemporaryDir dir;
@@ -327,6 +566,55 @@ void TestXlsx::failedSaveLeavesNoFile()
     const QStringList left = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
     QVERIFY2(obstacle == u"parent" ? left == QStringList{QStringLiteral("reports")} : left.isEmpty(),
              qPrintable(left.join(u',')));
+}
+
+void TestXlsx::valuesNoWorkbookHoldsLeaveCellsEmpty()
+{
+    QVERIFY2(!probe::python().isEmpty(), probe::missing());
+    QTemporaryDir dir;
+    const QString out = dir.filePath(QStringLiteral("values.xlsx"));
+    auto wb = Workbook::open(QStringLiteral(VESK_TEMPLATES_DIR "/oper.xltx"));
+    Sheet& s = wb->sheet(1);
+    const auto set = [&](const char* cell, const QVariant& v) { wb->setValue(s, CellRange::parse(QString::fromLatin1(cell)), v); };
+    set("C20", 1.0); // each of these had a value, which goes
+    set("C20", std::nan(""));
+    set("C21", std::numeric_limits<double>::infinity());
+    set("C22", -std::numeric_limits<double>::infinity());
+    set("C23", QDate());
+    set("C24", QDateTime());
+    set("C25", QTime(25, 0));
+    set("C26", QDate(1850, 1, 1));   // before the first day of the date system
+    set("C27", QDate(10000, 1, 1));  // after 31.12.9999
+    // What a workbook holds is written as before.
+    set("D20", QTime(12, 30));
+    set("D21", QDate(1900, 1, 1));
+    set("D22", QDate(2024, 3, 15));
+    set("D23", 2.5);
+    // Results no number holds are errors, never "inf" or "nan".
+    set("E20", 1e308);
+    set("E21", 1e308);
+    wb->setFormula(s, CellRange::parse(u"E22"), QStringLiteral("=E20+E21"));
+    wb->setFormula(s, CellRange::parse(u"E23"), QStringLiteral("=SUM(E20:E21)"));
+    wb->setFormula(s, CellRange::parse(u"E24"), QStringLiteral("=ROUND(1,400)"));
+    wb->save(out);
+    QVERIFY2(!fileBytes(out).isEmpty(), "not saved");
+
+    QString error;
+    const QJsonObject book = probe::read(out, &error);
+    QVERIFY2(!book.isEmpty(), qPrintable(error));
+    for (const char* cell : {"C20", "C21", "C22", "C23", "C24", "C25", "C26", "C27"})
+        QVERIFY2(probe::cell(book, 1, QLatin1String(cell))["v"].isNull(), cell);
+    QCOMPARE(probe::cell(book, 1, QStringLiteral("D20"))["v"].toString(), QStringLiteral("12:30:00"));
+    QCOMPARE(probe::cell(book, 1, QStringLiteral("D21"))["v"].toString(), QStringLiteral("1900-01-01T00:00:00"));
+    QCOMPARE(probe::cell(book, 1, QStringLiteral("D22"))["v"].toString(), QStringLiteral("2024-03-15T00:00:00"));
+    QCOMPARE(probe::cell(book, 1, QStringLiteral("D23"))["v"].toDouble(), 2.5);
+    for (const char* cell : {"E22", "E23", "E24"})
+        QCOMPARE(probe::cell(book, 1, QLatin1String(cell))["cached"].toString(), QStringLiteral("#NUM!"));
+
+    // And our own reader reads the time as written.
+    auto back = Workbook::open(out);
+    QCOMPARE(back->value(back->sheet(1), 20, 4), QVariant(QDateTime(TimeOnlyDay, QTime(12, 30))));
+    QVERIFY(back->value(back->sheet(1), 21, 3).isNull());
 }
 
 QTEST_GUILESS_MAIN(TestXlsx)
