@@ -1,4 +1,5 @@
 #include "xlsx/XmlText.h"
+#include <algorithm>
 
 namespace vesk::xlsx::xml {
 
@@ -20,8 +21,11 @@ Span findElement(QStringView text, QStringView name, qsizetype from, qsizetype l
     if (limit < 0)
         limit = text.size();
     qsizetype i = from;
+    // Only a match that starts before the limit counts: the search stops
+    // there rather than running on through the rest of the text.
+    const QStringView searched = text.first(std::min(text.size(), limit + name.size()));
     while (true) {
-        i = text.indexOf(name, i);
+        i = searched.indexOf(name, i);
         if (i < 0 || i >= limit)
             return {};
         // Preceded by '<' or by '<prefix:'.
@@ -70,9 +74,10 @@ QStringView rawAttributes(QStringView text, const Span& span)
 QString attribute(QStringView text, qsizetype at, QStringView name)
 {
     const qsizetype gt = text.indexOf(u'>', at);
+    const QStringView tag = gt < 0 ? text : text.first(gt + 1);
     qsizetype i = at;
     while (true) {
-        i = text.indexOf(name, i);
+        i = tag.indexOf(name, i);
         if (i < 0 || i > gt)
             return {};
         const qsizetype after = i + name.size();
