@@ -206,7 +206,17 @@ FuelPage::FuelPage(vesk::forms::MainFrame& frame, QWidget* parent) : QWidget(par
 void FuelPage::spConsumptionAfterScroll()
 {
     SQL->spConsumptionAfterScroll();
-    expenseOrCounters_->setCurrentWidget(SQL->overviewRowOnGas() ? P_Counters : P_Expense);
+    QWidget* front = SQL->overviewRowOnGas() ? P_Counters : P_Expense;
+    if (expenseOrCounters_->currentWidget() == front)
+        return;
+    // The panel coming to the front takes the place's size only now: its
+    // grid's columns follow its width then.
+    expenseOrCounters_->setCurrentWidget(front);
+    expenseOrCounters_->activate();
+    if (front == P_Counters)
+        SyzeDbg_Counters();
+    else
+        SyzeDbg_Expense();
 }
 
 bool FuelPage::countersInFront() const { return expenseOrCounters_->currentWidget() == P_Counters; }
@@ -317,24 +327,32 @@ vesk::FieldWidths FuelPage::overviewWidths(int clientWidth)
             {u"post"_qs, 65},     {u"post_mes"_qs, 65},   {u"den"_qs, 65},         {u"zone"_qs, 65}};
 }
 
-vesk::FieldWidths FuelPage::comingWidths(int clientWidth)
+vesk::FieldWidths FuelPage::comingWidths(int clientWidth, const vesk::FieldWidths& least)
 {
-    const int a = (clientWidth - 165) / 5;
+    const int data = vesk::atLeast(least, u"data", 65);
+    const int value = vesk::atLeast(least, u"value", 65);
+    const int a = (clientWidth - 35 - data - value) / 5;
     return {{u"city_out"_qs, a}, {u"name_out"_qs, a}, {u"city_in"_qs, a}, {u"name_in"_qs, a},
-            {u"fuel"_qs, a},     {u"data"_qs, 65},    {u"value"_qs, 65}};
+            {u"fuel"_qs, a},     {u"data"_qs, data},  {u"value"_qs, value}};
 }
 
-vesk::FieldWidths FuelPage::expenseWidths(int clientWidth)
+vesk::FieldWidths FuelPage::expenseWidths(int clientWidth, const vesk::FieldWidths& least)
 {
-    const int a = (clientWidth - 165) / 3;
-    return {{u"city"_qs, a}, {u"name"_qs, a}, {u"fuel"_qs, a}, {u"data"_qs, 65}, {u"value"_qs, 65}};
+    const int data = vesk::atLeast(least, u"data", 65);
+    const int value = vesk::atLeast(least, u"value", 65);
+    const int a = (clientWidth - 35 - data - value) / 3;
+    return {{u"city"_qs, a}, {u"name"_qs, a}, {u"fuel"_qs, a}, {u"data"_qs, data}, {u"value"_qs, value}};
 }
 
-vesk::FieldWidths FuelPage::countersWidths(int clientWidth)
+vesk::FieldWidths FuelPage::countersWidths(int clientWidth, const vesk::FieldWidths& least)
 {
-    const int a = (clientWidth - 302) / 3;
-    return {{u"city"_qs, a},  {u"name"_qs, a}, {u"fuel"_qs, a},       {u"data"_qs, 65},
-            {u"value"_qs, 70}, {u"t"_qs, 65},  {u"pressure"_qs, 65}};
+    const int data = vesk::atLeast(least, u"data", 65);
+    const int value = vesk::atLeast(least, u"value", 70);
+    const int t = vesk::atLeast(least, u"t", 65);
+    const int pressure = vesk::atLeast(least, u"pressure", 65);
+    const int a = (clientWidth - 37 - data - value - t - pressure) / 3;
+    return {{u"city"_qs, a},      {u"name"_qs, a}, {u"fuel"_qs, a},           {u"data"_qs, data},
+            {u"value"_qs, value}, {u"t"_qs, t},    {u"pressure"_qs, pressure}};
 }
 
 void FuelPage::FormResize()
@@ -348,6 +366,20 @@ void FuelPage::FormResize()
 }
 
 void FuelPage::SyzeDbg() { DBGrid1->setFieldWidths(overviewWidths(DBGrid1->clientWidth())); }
-void FuelPage::SyzeDbg_Coming() { DBG_Coming->setFieldWidths(comingWidths(DBG_Coming->clientWidth())); }
-void FuelPage::SyzeDbg_Expense() { DBG_Expense->setFieldWidths(expenseWidths(DBG_Expense->clientWidth())); }
-void FuelPage::SyzeDbg_Counters() { DBG_Counters->setFieldWidths(countersWidths(DBG_Counters->clientWidth())); }
+// The detail grids' fixed columns widen to show their titles and dates
+// whole in the fonts the grids have.
+void FuelPage::SyzeDbg_Coming()
+{
+    DBG_Coming->setFieldWidths(comingWidths(DBG_Coming->clientWidth(), DBG_Coming->fitWidths({u"data"_qs})));
+}
+
+void FuelPage::SyzeDbg_Expense()
+{
+    DBG_Expense->setFieldWidths(expenseWidths(DBG_Expense->clientWidth(), DBG_Expense->fitWidths({u"data"_qs})));
+}
+
+void FuelPage::SyzeDbg_Counters()
+{
+    DBG_Counters->setFieldWidths(
+        countersWidths(DBG_Counters->clientWidth(), DBG_Counters->fitWidths({u"data"_qs})));
+}

@@ -73,11 +73,14 @@ public:
     // The background of every cell of an overview row; invalid for rows no
     // rule touches. periodEnd is the day of the period-end picker.
     static QColor overviewRowColour(const OverviewRow& row, const QDate& periodEnd);
-    // Column widths from a grid's client width.
+    // Column widths from a grid's client width. A detail grid's fixed
+    // column takes its designed width or its least width (DataGrid::fitWidths:
+    // its title and, for the date, a date whole in the grid's fonts) when
+    // that is larger; the shared columns give up what it takes.
     static vesk::FieldWidths overviewWidths(int clientWidth);
-    static vesk::FieldWidths comingWidths(int clientWidth);
-    static vesk::FieldWidths expenseWidths(int clientWidth);
-    static vesk::FieldWidths countersWidths(int clientWidth);
+    static vesk::FieldWidths comingWidths(int clientWidth, const vesk::FieldWidths& least = {});
+    static vesk::FieldWidths expenseWidths(int clientWidth, const vesk::FieldWidths& least = {});
+    static vesk::FieldWidths countersWidths(int clientWidth, const vesk::FieldWidths& least = {});
     static QString formulaText();
 
     // Lays the page out for its width: the overview's columns, the

@@ -132,22 +132,38 @@ void TransportPage::TransportKeyDown() { RefRadioGroup1(); }
 void TransportPage::TransportKeyUp() { RefRadioGroup1(); }
 void TransportPage::TransportMouseMove() { RefRadioGroup1(); }
 
-vesk::FieldWidths TransportPage::transportWidths(int clientWidth)
+vesk::FieldWidths TransportPage::transportWidths(int clientWidth, const vesk::FieldWidths& least)
 {
-    const int q = (clientWidth - 790) / 4;
-    return {{u"region"_qs, q / 2}, {u"city"_qs, q / 2},    {u"vid_ts"_qs, q},    {u"model"_qs, 2 * q},
-            {u"god"_qs, 60},       {u"gos_num"_qs, 70},    {u"norma"_qs, 90},    {u"plan_mes"_qs, 90},
-            {u"vidano"_qs, 90},    {u"ost"_qs, 90},        {u"vidano2"_qs, 90},  {u"ost2"_qs, 90},
-            {u"spid"_qs, 90}};
+    // The fixed columns with their designed widths, widened to their least.
+    vesk::FieldWidths fixed = {{u"god"_qs, 60},      {u"gos_num"_qs, 70}, {u"norma"_qs, 90}, {u"plan_mes"_qs, 90},
+                               {u"vidano"_qs, 90},   {u"ost"_qs, 90},     {u"vidano2"_qs, 90}, {u"ost2"_qs, 90},
+                               {u"spid"_qs, 90}};
+    int taken = 30;
+    for (auto& [field, width] : fixed) {
+        width = vesk::atLeast(least, field, width);
+        taken += width;
+    }
+    const int q = (clientWidth - taken) / 4;
+    vesk::FieldWidths widths = {{u"region"_qs, q / 2}, {u"city"_qs, q / 2}, {u"vid_ts"_qs, q}, {u"model"_qs, 2 * q}};
+    widths.insert(widths.end(), fixed.begin(), fixed.end());
+    return widths;
 }
 
-vesk::FieldWidths TransportPage::tRouteWidths(int clientWidth)
+vesk::FieldWidths TransportPage::tRouteWidths(int clientWidth, const vesk::FieldWidths& least)
 {
-    const int a = (clientWidth - 1150) / 2;
-    return {{u"model"_qs, a},       {u"zadanie"_qs, a},    {u"fuel"_qs, 100},      {u"data"_qs, 100},
-            {u"spid_do"_qs, 100},   {u"spid_posle"_qs, 100}, {u"spid"_qs, 100},    {u"norma"_qs, 100},
-            {u"ost_do"_qs, 100},    {u"ost_posle"_qs, 100}, {u"fuel2"_qs, 100},    {u"ost_do2"_qs, 100},
-            {u"ost_posle2"_qs, 100}};
+    vesk::FieldWidths fixed = {{u"fuel"_qs, 100},   {u"data"_qs, 100},      {u"spid_do"_qs, 100},
+                               {u"spid_posle"_qs, 100}, {u"spid"_qs, 100},  {u"norma"_qs, 100},
+                               {u"ost_do"_qs, 100}, {u"ost_posle"_qs, 100}, {u"fuel2"_qs, 100},
+                               {u"ost_do2"_qs, 100}, {u"ost_posle2"_qs, 100}};
+    int taken = 50;
+    for (auto& [field, width] : fixed) {
+        width = vesk::atLeast(least, field, width);
+        taken += width;
+    }
+    const int a = (clientWidth - taken) / 2;
+    vesk::FieldWidths widths = {{u"model"_qs, a}, {u"zadanie"_qs, a}};
+    widths.insert(widths.end(), fixed.begin(), fixed.end());
+    return widths;
 }
 
 void TransportPage::FormResize(int windowHeight)
@@ -157,5 +173,14 @@ void TransportPage::FormResize(int windowHeight)
     Splitter2->setSizes({windowHeight / 2, std::max(0, Splitter2->height() - windowHeight / 2)});
 }
 
-void TransportPage::SyzeDbg_Transport() { Transport->setFieldWidths(transportWidths(Transport->clientWidth())); }
-void TransportPage::SyzeDbg_tRoute() { tRoute->setFieldWidths(tRouteWidths(tRoute->clientWidth())); }
+// The fixed columns widen to show their titles and dates whole in the fonts
+// the grids have.
+void TransportPage::SyzeDbg_Transport()
+{
+    Transport->setFieldWidths(transportWidths(Transport->clientWidth(), Transport->fitWidths()));
+}
+
+void TransportPage::SyzeDbg_tRoute()
+{
+    tRoute->setFieldWidths(tRouteWidths(tRoute->clientWidth(), tRoute->fitWidths({u"data"_qs})));
+}

@@ -36,9 +36,12 @@ public:
     // Shows the print-form choice for a current vehicle of kind 2 to 5.
     void RefRadioGroup1();
 
-    // Column widths from a grid's client width.
-    static vesk::FieldWidths transportWidths(int clientWidth);
-    static vesk::FieldWidths tRouteWidths(int clientWidth);
+    // Column widths from a grid's client width. A fixed column takes its
+    // designed width or its least width (DataGrid::fitWidths: its title and,
+    // for the date, a date whole in the grid's fonts) when that is larger;
+    // the shared columns give up what it takes.
+    static vesk::FieldWidths transportWidths(int clientWidth, const vesk::FieldWidths& least = {});
+    static vesk::FieldWidths tRouteWidths(int clientWidth, const vesk::FieldWidths& least = {});
 
     // Lays the page out for the window's height: the columns of both grids,
     // the vehicles taking half the window.

@@ -194,8 +194,9 @@ void TfmMain::createToolBar()
     Org->setListSource(&SQL->source(SQL->spOrg_main), u"code"_qs, u"name"_qs);
     connect(Org, &vesk::ui::LookupList::click, this, &TfmMain::OrgClick);
 
-    for (QDateEdit** picker : {&data_s, &data_po}) {
-        *picker = new QDateEdit(Panel1);
+    // The period reloads when a date is whole (ui/DateEdit.h), not at every typed digit.
+    for (vesk::ui::DateEdit** picker : {&data_s, &data_po}) {
+        *picker = new vesk::ui::DateEdit(Panel1);
         (*picker)->setCalendarPopup(true);
         (*picker)->setDisplayFormat(u"dd.MM.yyyy"_qs);
     }
@@ -203,8 +204,8 @@ void TfmMain::createToolBar()
     data_po->setObjectName(u"data_po"_qs);
     data_s->setGeometry(274, 10, 100, 24);
     data_po->setGeometry(380, 10, 100, 24);
-    connect(data_s, &QDateEdit::dateChanged, this, &TfmMain::data_sChange);
-    connect(data_po, &QDateEdit::dateChanged, this, &TfmMain::data_poChange);
+    connect(data_s, &vesk::ui::DateEdit::dateCommitted, this, &TfmMain::data_sChange);
+    connect(data_po, &vesk::ui::DateEdit::dateCommitted, this, &TfmMain::data_poChange);
 
     // The transport tool bar lies over the fuel buttons and hides them when shown.
     P_Transport = new QWidget(Panel1);
@@ -377,6 +378,7 @@ void TfmMain::FormShow()
         vesk::forms::reopen(SQL->spTConsumption, {{u"@org", Org->keyValue()}, {u"@data_s", start}, {u"@data_po", end}});
         TS_Transport->RefRadioGroup1();
     }
+    showRecordCount();
 
     ShowLoading();
     startBackgroundLoad();
@@ -503,7 +505,7 @@ void TfmMain::BackgroundWorker1WorkComplete(vesk::ResultSet rows, std::exception
         SQL->spIspolnitel.open();
         if (fuelRole()) {
             applySavedSortAndFilter();
-            setStatusText(0, u"Кол-во записей: "_qs + QString::number(SQL->spConsumption.recordCount()));
+            showRecordCount();
             if (SQL->spConsumption.isOpen())
                 TS_Fuel->spConsumptionAfterScroll();
         }
@@ -559,8 +561,8 @@ void TfmMain::checkVersion()
 
 void TfmMain::ShowLoading()
 {
-    const QRect screen = QGuiApplication::primaryScreen()->geometry();
-    Panel2->move(screen.width() / 2 - Panel2->width() / 2, screen.height() / 2 - Panel2->height() / 2);
+    // Centred over the window, wherever the window stands and whatever its size.
+    Panel2->move(width() / 2 - Panel2->width() / 2, height() / 2 - Panel2->height() / 2);
     Panel2->raise();
     Panel2->show();
     Panel2->repaint(); // seen before the long operation that follows blocks the window
@@ -600,20 +602,31 @@ QString TfmMain::statusText(int panel) const { return statusPanels_[panel]->text
 
 void TfmMain::setStatusText(int panel, const QString& text) { statusPanels_[panel]->setText(text); }
 
+void TfmMain::showRecordCount()
+{
+    // The fuel page counts the overview's rows, the transport page the
+    // vehicles; a page whose list is not loaded shows no count.
+    QWidget* page = PageControl1->currentWidget();
+    vesk::Dataset* list = page == TS_Fuel        ? static_cast<vesk::Dataset*>(&SQL->spConsumption)
+                          : page == TS_Transport ? static_cast<vesk::Dataset*>(&SQL->spTConsumption)
+                                                 : nullptr;
+    setStatusText(0, list && list->isOpen() ? u"Кол-во записей: "_qs + QString::number(list->recordCount())
+                                            : QString());
+}
+
 // ---- Branch and period ---------------------------------------------------------
 
 void TfmMain::OrgClick()
 {
     ShowLoading();
-    if (fuelRole()) {
+    if (fuelRole())
         RefConsumption();
-        setStatusText(0, u"Кол-во записей: "_qs + QString::number(SQL->spConsumption.recordCount()));
-    }
     if (transportRole()) {
         SQL->spTConsumption.paramByName(u"@org") = Org->keyValue();
         SQL->spTConsumption.requery();
         TS_Transport->RefRadioGroup1();
     }
+    showRecordCount();
     HideLoading();
 }
 
@@ -656,12 +669,20 @@ void TfmMain::reloadForPeriod(bool startChanged)
         SQL->spTRoute.requery();
         TS_Transport->RefRadioGroup1();
     }
+    showRecordCount();
     HideLoading();
 }
 
 // ---- Pages, panels, exit -------------------------------------------------------
 
-void TfmMain::PageControl1Change() { P_Transport->setVisible(PageControl1->currentWidget() == TS_Transport); }
+void TfmMain::PageControl1Change()
+{
+    P_Transport->setVisible(PageControl1->currentWidget() == TS_Transport);
+    showRecordCount();
+    // A page laid out while hidden has its grids' widths for the size it
+    // had then: they follow the size it has now.
+    FormResize();
+}
 
 void TfmMain::Fuel_22Click()
 {

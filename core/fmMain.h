@@ -14,6 +14,7 @@
 #include "grid/DataGrid.h"
 #include "forms/BackgroundLoad.h"
 #include "forms/MainFrame.h"
+#include "ui/DateEdit.h"
 #include "ui/LookupList.h"
 #include "ui/RadioGroup.h"
 
@@ -50,8 +51,8 @@ public:
     // ---- Tool bar ----------------------------------------------------------
     QWidget* Panel1;
     vesk::ui::LookupList* Org; // the branch; key 0 is no branch chosen
-    QDateEdit* data_s;         // period start
-    QDateEdit* data_po;        // period end
+    vesk::ui::DateEdit* data_s;  // period start
+    vesk::ui::DateEdit* data_po; // period end
     QToolButton* SBComing;
     QToolButton* SBExpense;
     QToolButton* SBCorrection;
@@ -276,6 +277,8 @@ private:
     void checkVersion();
     void reloadForPeriod(bool startChanged);
     void setStatusText(int panel, const QString& text);
+    // The first status panel: the row count of the page shown.
+    void showRecordCount();
 
     bool built_ = false; // every control exists
     QWidget* menuHolder_ = nullptr;

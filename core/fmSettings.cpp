@@ -217,30 +217,29 @@ void TfmSettings::showFromMain()
 
 void TfmSettings::BOkClick()
 {
-    vesk::StoredProc& sp = SQL->spUp_ispolnitel;
-    sp.refreshParameters();
-    sp.paramByName(u"@dir") = dir->text();
-    sp.paramByName(u"@inj") = inj->text();
-    sp.paramByName(u"@buh") = buh->text();
-    sp.paramByName(u"@eko") = eko->text();
-    sp.paramByName(u"@isp") = isp->text();
-    sp.paramByName(u"@tel") = tel->text();
-    sp.paramByName(u"@email") = email->text();
-    sp.paramByName(u"@por1") = GetNameByIndex(selectedIndex(por1));
-    sp.paramByName(u"@por2") = GetNameByIndex(selectedIndex(por2));
-    sp.paramByName(u"@por3") = GetNameByIndex(selectedIndex(por3));
-    sp.paramByName(u"@fuel1") = GetNameByIndexFuel(selectedIndex(fuel1));
-    sp.paramByName(u"@fuel2") = GetNameByIndexFuel(selectedIndex(fuel2));
-    sp.paramByName(u"@tab") = CheckBox1->isChecked() ? 1 : 0;
-    sp.paramByName(u"@tip") = chTip->isChecked() ? 1 : 0;
-    sp.paramByName(u"@region") = chRegion->isChecked() ? 1 : 0;
-    sp.paramByName(u"@post_mes") = chPost_mes->isChecked() ? 1 : 0;
-    sp.paramByName(u"@den") = chDen->isChecked() ? 1 : 0;
-    sp.paramByName(u"@ost") = chOst->isChecked() ? 1 : 0;
-    sp.paramByName(u"@zone") = chZone->isChecked() ? 1 : 0;
-    sp.execProc();
-    if (sp.returnValue() == rvRefused) {
-        // The dialog stays open with what was chosen.
+    const auto flag = [](const QCheckBox* box) { return box->isChecked() ? 1 : 0; };
+    const int rv = vesk::forms::execWrite(SQL->spUp_ispolnitel,
+                                          {{u"@dir", dir->text()},
+                                           {u"@inj", inj->text()},
+                                           {u"@buh", buh->text()},
+                                           {u"@eko", eko->text()},
+                                           {u"@isp", isp->text()},
+                                           {u"@tel", tel->text()},
+                                           {u"@email", email->text()},
+                                           {u"@por1", GetNameByIndex(selectedIndex(por1))},
+                                           {u"@por2", GetNameByIndex(selectedIndex(por2))},
+                                           {u"@por3", GetNameByIndex(selectedIndex(por3))},
+                                           {u"@fuel1", GetNameByIndexFuel(selectedIndex(fuel1))},
+                                           {u"@fuel2", GetNameByIndexFuel(selectedIndex(fuel2))},
+                                           {u"@tab", flag(CheckBox1)},
+                                           {u"@tip", flag(chTip)},
+                                           {u"@region", flag(chRegion)},
+                                           {u"@post_mes", flag(chPost_mes)},
+                                           {u"@den", flag(chDen)},
+                                           {u"@ost", flag(chOst)},
+                                           {u"@zone", flag(chZone)}});
+    if (vesk::forms::refused(rv)) {
+        // Nothing was saved: the dialog stays open with what was entered.
         vesk::ui::showMessage(u"Изменения не сохранены: роль пользователя не позволяет их вносить."_qs, this);
         return;
     }

@@ -2,6 +2,7 @@
 
 #include "data/Dataset.h"
 #include "data/DatasetModel.h"
+#include "format/DateTimeFormat.h"
 #include "format/Errors.h"
 #include "grid/CellText.h"
 #include "grid/FindDialog.h"
@@ -23,8 +24,18 @@
 #include <QTimer>
 #include <QToolTip>
 #include <QVBoxLayout>
+#include <QDate>
+#include <algorithm>
 
 namespace vesk {
+
+int atLeast(const FieldWidths& least, QStringView field, int designed)
+{
+    for (const auto& [name, width] : least)
+        if (name == field)
+            designed = std::max(designed, width);
+    return designed;
+}
 
 namespace {
 
@@ -291,6 +302,47 @@ void DataGrid::setFieldWidths(const FieldWidths& widths)
         }
     }
     applyWidths();
+}
+
+int DataGrid::fitWidth(int column, const QString& cellSample) const
+{
+    if (column < 0 || column >= columnCount())
+        return 0;
+    int width = header_->titleFitWidth(column);
+    if (!cellSample.isEmpty()) {
+        QFont cells = view_->font();
+        cells.setBold(model_->column(column).bold);
+        width = std::max(width, GridDelegate::textFitWidth(cells, cellSample));
+    }
+    return width;
+}
+
+QString DataGrid::dateSample(int column) const
+{
+    if (column < 0 || column >= columnCount())
+        return {};
+    const QString& format = model_->column(column).format;
+    const QDate day(2000, 12, 28);
+    QString sample = format.isEmpty() ? dateToStr(day) : formatDateTime(format, day);
+    const QFontMetrics fm(view_->font());
+    QChar widest = u'0';
+    for (QChar d = u'1'; d <= u'9'; d = QChar(d.unicode() + 1))
+        if (fm.horizontalAdvance(d) > fm.horizontalAdvance(widest))
+            widest = d;
+    for (QChar& c : sample)
+        if (c.isDigit())
+            c = widest;
+    return sample;
+}
+
+FieldWidths DataGrid::fitWidths(const QStringList& dateFields) const
+{
+    FieldWidths out;
+    for (int c = 0; c < columnCount(); ++c) {
+        const QString& field = model_->column(c).field;
+        out.emplace_back(field, fitWidth(c, dateFields.contains(field) ? dateSample(c) : QString()));
+    }
+    return out;
 }
 
 void DataGrid::setColumnVisible(int column, bool visible)

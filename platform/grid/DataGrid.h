@@ -35,6 +35,10 @@ namespace vesk {
 // Column widths by field name: {{"city", 100}, {"data", 65}}.
 using FieldWidths = std::vector<std::pair<QString, int>>;
 
+// A designed width, or the width a list gives the field when that is larger
+// (a column's least width from DataGrid::fitWidths).
+int atLeast(const FieldWidths& least, QStringView field, int designed);
+
 class CurrentRowLink;
 class Dataset;
 class DatasetModel;
@@ -86,6 +90,15 @@ public:
     // (case counts); other columns keep theirs. A field no column shows is
     // passed over; negative widths count as 0.
     void setFieldWidths(const FieldWidths& widths);
+    // The narrowest width at which a column shows its whole title (in the
+    // lines its title cell has) and, when a sample is given, that cell text
+    // whole, in the grid's fonts as they are now.
+    int fitWidth(int column, const QString& cellSample = {}) const;
+    // A date as the column shows it, in the widest digits of the grid's
+    // font: its format, or "dd.mm.yyyy" (CellText.h).
+    QString dateSample(int column) const;
+    // Every column's fitWidth by field, a date sample for the fields named.
+    FieldWidths fitWidths(const QStringList& dateFields = {}) const;
     void setColumnVisible(int column, bool visible);
     bool isColumnVisible(int column) const;
 

@@ -12,6 +12,8 @@
 #include <QPainter>
 #include <QStyleOptionButton>
 
+#include <cmath>
+
 namespace vesk {
 
 namespace {
@@ -108,6 +110,13 @@ QRect GridDelegate::checkBoxRect(const QWidget* view, const QRect& cell)
     opt.initFrom(view);
     const QRect box = view->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &opt, view);
     return QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, box.size(), cell);
+}
+
+int GridDelegate::textFitWidth(const QFont& font, const QString& text)
+{
+    // Whole pixels at or above both the rounded and the real width.
+    const int real = int(std::ceil(QFontMetricsF(font).horizontalAdvance(text)));
+    return std::max(real, QFontMetrics(font).horizontalAdvance(text)) + 2 * kTextMargin;
 }
 
 void GridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const

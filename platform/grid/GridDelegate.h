@@ -39,6 +39,8 @@ public:
                      const QModelIndex& index) override;
 
     static QRect checkBoxRect(const QWidget* view, const QRect& cell);
+    // The narrowest cell width that shows a text whole in a font.
+    static int textFitWidth(const QFont& font, const QString& text);
 
 private:
     QTableView* view_;

@@ -8,6 +8,8 @@
 #include <QPainterPath>
 #include <QStyleOptionHeader>
 
+#include <cmath>
+
 namespace vesk {
 
 namespace {
@@ -103,6 +105,33 @@ QRect GridHeader::filterCellRect(int logicalIndex) const
         return {};
     return QRect(sectionViewportPosition(logicalIndex), titleHeight(), sectionSize(logicalIndex),
                  height() - titleHeight());
+}
+
+int GridHeader::titleFitWidth(int logicalIndex) const
+{
+    if (!model_ || logicalIndex < 0 || logicalIndex >= int(model_->columns().size()))
+        return 0;
+    const TitleParts parts = splitTitle(model_->column(logicalIndex).title);
+    const QFontMetrics fm(titleFont_);
+    // Whole pixels at or above the text's real width: the ellipsis compares
+    // the real width, which the rounded advance may fall short of.
+    const QFontMetricsF real(titleFont_);
+    const auto widthOf = [&real](const QString& text) { return int(std::ceil(real.horizontalAdvance(text))); };
+    // The same cell height and text rectangle as paintTitleCell.
+    const int cellHeight = parts.twoLevel() ? bandHeight() : titleHeight();
+    const int lines = std::max(1, (cellHeight - 2) / fm.height());
+    const QStringList words = parts.lower.split(u' ', Qt::SkipEmptyParts);
+    int text = widthOf(parts.lower);
+    if (lines >= 2 && words.size() > 1) {
+        // fitTitle fills the first line greedily: the best break puts the
+        // first k words on the first line and the rest on the second.
+        for (qsizetype k = 1; k < words.size(); ++k) {
+            const int first = widthOf(words.mid(0, k).join(u' '));
+            const int rest = widthOf(words.mid(k).join(u' '));
+            text = std::min(text, std::max(first, rest));
+        }
+    }
+    return text + 2 * kMargin;
 }
 
 void GridHeader::relayout()

@@ -35,6 +35,10 @@ public:
     QRect filterCellRect(int logicalIndex) const;
     // Recomputes the height after the columns, fonts or options change.
     void relayout();
+    // The narrowest section width that shows a column's own title cell
+    // whole, in the lines the cell has (one under a shared upper cell, two
+    // for a one-level title beside two-level ones), without a sort marker.
+    int titleFitWidth(int logicalIndex) const;
 
     // Whether the last press fell on a shared upper cell (it sorts nothing).
     bool lastPressOnUpperCell() const { return pressOnUpper_; }

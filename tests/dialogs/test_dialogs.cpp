@@ -43,6 +43,16 @@ void registerTestImports()
                                           [](ProcedureContext&) {
                                               throw vesk::DatabaseError(u"Нет связи с филиалом."_qs);
                                           }});
+    // The settings write as the server answers a writer it refuses: -1, nothing written.
+    using FT = vesk::FieldType;
+    std::vector<vesk::ParamDecl> settings;
+    for (const char* text : {"@dir", "@inj", "@buh", "@eko", "@isp", "@tel", "@email", "@por1", "@por2", "@por3",
+                             "@fuel1", "@fuel2"})
+        settings.push_back(vesk::server::in(text, FT::Text, 100));
+    for (const char* flag : {"@tab", "@tip", "@region", "@post_mes", "@den", "@ost", "@zone"})
+        settings.push_back(vesk::server::in(flag, FT::Integer));
+    vesk::server::addProcedureForTesting({u"usp_test_up_ispolnitel_refused"_qs, settings, Access::Write,
+                                          [](ProcedureContext& c) { c.setReturn(-1); }});
 }
 
 } // namespace
@@ -295,6 +305,26 @@ private Q_SLOTS:
         };
         fmSettings->showFromMain();
         QCOMPARE(scalar(u"SELECT zone FROM ispolnitel"_qs).toInt(), 0);
+    }
+
+    // A save the server refuses is shown as a refusal: no restart notice,
+    // the dialog stays open with what was entered, the row keeps its values.
+    void settingsRefusedSaveIsShownAndKeepsTheDialogOpen()
+    {
+        seam_->onShow = [this](QDialog&) {
+            fmSettings->chZone->setChecked(true);
+            fmSettings->dir->setText(u"Петров П.П."_qs);
+            SQL->spUp_ispolnitel.setProcedureName(u"usp_test_up_ispolnitel_refused"_qs);
+            fmSettings->BOk->click();
+            QVERIFY(fmSettings->isVisible());
+            QCOMPARE(fmSettings->dir->text(), u"Петров П.П."_qs);
+            QVERIFY(fmSettings->chZone->isChecked());
+            fmSettings->BCancel->click();
+        };
+        fmSettings->showFromMain();
+        QCOMPARE(seam_->texts(),
+                 QStringList{u"Изменения не сохранены: роль пользователя не позволяет их вносить."_qs});
+        QCOMPARE(scalar(u"SELECT zone || '|' || dir FROM ispolnitel"_qs).toString(), u"0|Иванов И.И."_qs);
     }
 
     void settingsLookupsByIndexAndName()

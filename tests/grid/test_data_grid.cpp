@@ -16,6 +16,8 @@
 #include <QTableView>
 #include <QTest>
 
+#include <cmath>
+
 using namespace vesk;
 using vesk::testing::makeRows;
 using vesk::testing::Null;
@@ -87,6 +89,7 @@ private Q_SLOTS:
     void colouringReadsDrawnRowNotCurrentRow();
     void fitToWidthKeepsEachColumnsShare();
     void fieldWidthsMatchNamesExactly();
+    void fitWidthShowsTitleAndSampleWhole();
     void checkBoxToggledInPlaceEditsDataset();
     void typedNumberIsReadStrictly();
     void findMovesToNextCellWithText();
@@ -279,6 +282,72 @@ void DataGridTest::fieldWidthsMatchNamesExactly()
     QCOMPARE(g.grid.columnWidth(1), 200); // "Name" is not "name"
     QCOMPARE(g.grid.columnWidth(2), 0);   // a negative width counts as none
     QCOMPARE(g.grid.clientWidth(), g.view()->viewport()->width() + g.view()->verticalHeader()->width());
+}
+
+// The least width of a column: its own title cell whole (one line under a
+// shared upper cell, two lines for a one-level title beside two-level ones,
+// one line in a grid of one-level titles) and a sample of its cells, each
+// with 3 pixels inside both borders.
+void DataGridTest::fitWidthShowsTitleAndSampleWhole()
+{
+    DataGrid grid;
+    QFont titles(u"DejaVu Sans"_qs);
+    titles.setPixelSize(12);
+    titles.setBold(true);
+    grid.setTitleFont(titles);
+    QFont cells(u"DejaVu Sans"_qs);
+    cells.setPixelSize(14);
+    grid.view()->setFont(cells);
+    grid.setColumns({{.field = u"norma"_qs, .title = u"Транспорт|Базовая норма"_qs, .width = 40},
+                     {.field = u"spid"_qs, .title = u"Пробег за день"_qs, .width = 40},
+                     {.field = u"data"_qs, .title = u"Дата"_qs, .width = 40, .format = u"dd/mm/yyyy"_qs},
+                     {.field = u"sum"_qs, .title = u"Итог"_qs, .bold = true}});
+    // Whole pixels: the real width rounded up (the ellipsis compares the real width).
+    const auto w = [](const QFont& f, const QString& text) {
+        return int(std::ceil(QFontMetricsF(f).horizontalAdvance(text)));
+    };
+    const QFontMetrics fc(cells);
+    QCOMPARE(grid.fitWidth(0), w(titles, u"Базовая норма"_qs) + 6);
+    // Two lines: the better break is "Пробег" over "за день" or "Пробег за" over "день".
+    const int twoLines = std::min(std::max(w(titles, u"Пробег"_qs), w(titles, u"за день"_qs)),
+                                  std::max(w(titles, u"Пробег за"_qs), w(titles, u"день"_qs)));
+    QCOMPARE(grid.fitWidth(1), twoLines + 6);
+    QVERIFY(grid.fitWidth(1) < w(titles, u"Пробег за день"_qs) + 6);
+    // A date sample in the widest digit of the cells' font, in the column's format.
+    QString widest = u"0"_qs;
+    for (char d = '1'; d <= '9'; ++d)
+        if (fc.horizontalAdvance(QChar(d)) > fc.horizontalAdvance(widest))
+            widest = QChar(d);
+    // The sample is a date as the column shows one, its digits the widest.
+    RowsDataset ds;
+    ds.served = makeRows({{"data", FieldType::DateTime}}, {{QDateTime(QDate(2021, 3, 4), QTime(0, 0))}});
+    ds.open();
+    DatasetModel source(&ds);
+    grid.setDataSource(&source);
+    QString shown = grid.view()->model()->index(0, 2).data().toString();
+    QCOMPARE(shown.size(), 10);
+    for (QChar& c : shown)
+        if (c.isDigit())
+            c = widest.at(0);
+    const QString sample = grid.dateSample(2);
+    QCOMPARE(sample, shown);
+    QCOMPARE(grid.fitWidth(2, sample), w(cells, sample) + 6);
+    QCOMPARE(grid.fitWidth(2), w(titles, u"Дата"_qs) + 6);
+    QFont bold = cells;
+    bold.setBold(true);
+    QCOMPARE(grid.fitWidth(3, u"1234567,89"_qs), w(bold, u"1234567,89"_qs) + 6);
+    // The least widths by field, the date sample for the date field only.
+    const FieldWidths least = grid.fitWidths({u"data"_qs});
+    QCOMPARE(least.size(), size_t(4));
+    QCOMPARE(least[2], (std::pair{u"data"_qs, w(cells, sample) + 6}));
+    QCOMPARE(least[1], (std::pair{u"spid"_qs, twoLines + 6}));
+    QCOMPARE(atLeast(least, u"data", 10), w(cells, sample) + 6);
+    QCOMPARE(atLeast(least, u"data", 500), 500);
+    QCOMPARE(atLeast(least, u"none", 65), 65);
+
+    // In a grid of one-level titles the title has one line.
+    grid.setColumns({{.field = u"spid"_qs, .title = u"Пробег за день"_qs}});
+    QCOMPARE(grid.fitWidth(0), w(titles, u"Пробег за день"_qs) + 6);
 }
 
 void DataGridTest::checkBoxToggledInPlaceEditsDataset()

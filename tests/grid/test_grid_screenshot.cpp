@@ -9,10 +9,12 @@
 #include "grid/GridHeader.h"
 #include "grid/ProgressBar.h"
 
+#include <QDir>
 #include <QHeaderView>
 #include <QImage>
 #include <QPainter>
 #include <QTableView>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace vesk;
@@ -87,7 +89,10 @@ void GridScreenshotTest::colouredRowsSharedTitleAndBar()
     ds.setCurrentRow(1);
 
     const QImage shot = grid.grab().toImage();
-    shot.save(u"/tmp/vesk-grid-screenshot.png"_qs);
+    // The picture goes into the test's own runtime folder.
+    QTemporaryDir scratch;
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    QVERIFY(shot.save(QDir(runtime.isEmpty() ? scratch.path() : runtime).filePath(u"vesk-grid-screenshot.png"_qs)));
 
     QTableView* view = grid.view();
     auto* header = static_cast<GridHeader*>(view->horizontalHeader());

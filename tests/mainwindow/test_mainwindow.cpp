@@ -9,15 +9,21 @@
 #include "TestCatalogue.h"
 #include "AppStart.h"
 #include "fmMain.h"
+#include "fmSettings.h"
 #include "format/DateTimeFormat.h"
 #include "forms/FormRegistry.h"
 #include "ui/Application.h"
 #include "ui/Dialogs.h"
 
+#include <QApplication>
+#include <QDir>
+#include <QHeaderView>
 #include <QImage>
 #include <QSet>
 #include <QTableView>
+#include <QTemporaryDir>
 #include <QTest>
+#include <cmath>
 #include <memory>
 
 using vesk::ui::ScriptedDialogs;
@@ -34,6 +40,31 @@ const QString kNotChosen = u"Не выбрано"_qs;
 const QDate kToday = QDate::currentDate();
 
 QVariant null() { return QVariant(); }
+
+// The grids draw cell and title text this far inside each border.
+constexpr int kTextInset = 3;
+
+// The titles of the main window's grids: Tahoma 8, bold.
+QFont titleFont()
+{
+    QFont f(u"Tahoma"_qs);
+    f.setPointSize(8);
+    f.setBold(true);
+    return f;
+}
+
+// The whole pixels a text takes in a font (its real width, rounded up).
+int textWidth(const QFont& font, const QString& text)
+{
+    return int(std::ceil(QFontMetricsF(font).horizontalAdvance(text)));
+}
+
+// Whether a colour is near another (anti-aliasing aside).
+bool near(const QColor& a, const QColor& b, int tolerance = 24)
+{
+    return std::abs(a.red() - b.red()) <= tolerance && std::abs(a.green() - b.green()) <= tolerance
+           && std::abs(a.blue() - b.blue()) <= tolerance;
+}
 QVariant at(QDate d, QTime t = QTime(0, 0)) { return QDateTime(d, t); }
 
 } // namespace
@@ -84,6 +115,17 @@ class TestMainWindow : public QObject {
         return fmMain;
     }
 
+    // Destroys the forms; the next window starts from lists as the login leaves them.
+    static void closeWindow()
+    {
+        destroyForms();
+        for (vesk::Dataset* d : SQL->datasets()) {
+            d->close();
+            d->setRowFilter(nullptr);
+            d->setSort(QString());
+        }
+    }
+
     // Visible overview rows as (code, code_fuel).
     static QList<QPair<int, int>> overviewKeys()
     {
@@ -101,6 +143,25 @@ class TestMainWindow : public QObject {
         const QPoint p = view->viewport()->mapTo(fmMain, QPoint(cell.left() + 2, cell.center().y()));
         return shot.pixelColor(p);
     }
+
+    // A cell's rectangle in a picture of the window.
+    static QRect cellInWindow(vesk::DataGrid* grid, int row, int column)
+    {
+        QTableView* view = grid->view();
+        const QRect cell = view->visualRect(view->model()->index(row, column));
+        return QRect(view->viewport()->mapTo(fmMain, cell.topLeft()), cell.size());
+    }
+
+    // Where the test leaves its pictures: its own runtime folder.
+    QString outputPath(const QString& name)
+    {
+        const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+        return QDir(runtime.isEmpty() ? scratch_.path() : runtime).filePath(name);
+    }
+
+    QTemporaryDir scratch_;
+
+    QVariant scalar(const QString& sql) { return catalogue_->scalar(sql); }
 
 private Q_SLOTS:
     void initTestCase()
@@ -125,14 +186,8 @@ private Q_SLOTS:
 
     void cleanup()
     {
-        destroyForms();
+        closeWindow();
         seam_.reset();
-        // The next window starts from lists as the login leaves them.
-        for (vesk::Dataset* d : SQL->datasets()) {
-            d->close();
-            d->setRowFilter(nullptr);
-            d->setSort(QString());
-        }
     }
 
     void roleDecidesPagesMenuAndSwitches_data()
@@ -211,6 +266,9 @@ private Q_SLOTS:
         for (QAction* a : {w->Adm_1, w->Adm_Fuel_19, w->Adm_Fuel_16, w->Adm_Fuel_29})
             QVERIFY(a->isEnabled() && a->isVisible());
         QCOMPARE(TfmMain::settingsButtonEnabled(role, punkt, user), settings);
+        // The rule as the operator meets it: the settings dialog's own button
+        // after the window's role pass.
+        QCOMPARE(fmSettings->BOk->isEnabled(), settings);
 
         QString lists;
         if (SQL->spConsumption.isOpen())
@@ -479,9 +537,106 @@ private Q_SLOTS:
             g->resize(g->width() + 1110 - g->clientWidth(), g->height());
         QCOMPARE(g->clientWidth(), 1110);
         w->TS_Transport->SyzeDbg_Transport();
-        QCOMPARE(g->columnWidth(g->columnOfField(u"model")), 160);
-        QCOMPARE(g->columnWidth(g->columnOfField(u"region")), 40);
+        // The shared columns give up what the widened fixed ones take (the
+        // titles "Год выпуска", "Гос. номер", "Базовая норма" need more than
+        // designed in the fonts of this machine).
+        int widened = 0;
+        for (const auto& [field, designed] : {std::pair{u"god"_qs, 60}, std::pair{u"gos_num"_qs, 70},
+                                              std::pair{u"norma"_qs, 90}, std::pair{u"spid"_qs, 90}})
+            widened += g->columnWidth(g->columnOfField(field)) - designed;
+        const int q = (1110 - 790 - widened) / 4;
+        QCOMPARE(g->columnWidth(g->columnOfField(u"model")), 2 * q);
+        QCOMPARE(g->columnWidth(g->columnOfField(u"region")), q / 2);
         QCOMPARE(g->columnWidth(g->columnOfField(u"spid")), 90);
+    }
+
+    // On a 1600-pixel screen every fixed column of the detail grids and of
+    // the transport page shows its title and its dates whole: a column whose
+    // designed width is too narrow for them in the grid's fonts is widened,
+    // the others keep their designed widths, and every grid still fits its
+    // client width (also the gas-meter grid, which gets its width only when
+    // it comes to the front).
+    void fixedColumnsShowTheirTitlesAndDates_data()
+    {
+        QTest::addColumn<QString>("grid");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("text"); // the title line, or the date as shown
+        QTest::addColumn<bool>("isDate");
+        QTest::addColumn<int>("designed");
+        const QDate day(2020, 8, 28);
+        // "/" shows as the workstation's date separator.
+        QTest::newRow("deliveries' date") << "DBG_Coming" << "data" << vesk::formatDateTime(u"dd/MM/yyyy", day) << true
+                                          << 65;
+        QTest::newRow("consumption's date") << "DBG_Expense" << "data" << day.toString(u"dd.MM.yyyy"_qs) << true << 65;
+        QTest::newRow("gas meters' date") << "DBG_Counters" << "data" << day.toString(u"dd.MM.yyyy"_qs) << true << 65;
+        QTest::newRow("gas meters' reading") << "DBG_Counters" << "value" << "Показание" << false << 70;
+        QTest::newRow("gas meters' pressure") << "DBG_Counters" << "pressure" << "Давление" << false << 65;
+        QTest::newRow("gas meters' temperature") << "DBG_Counters" << "t" << "Темп." << false << 65;
+        QTest::newRow("consumption's quantity") << "DBG_Expense" << "value" << "Кол-во" << false << 65;
+        QTest::newRow("registration number") << "Transport" << "gos_num" << "Гос. номер" << false << 70;
+        QTest::newRow("base norm") << "Transport" << "norma" << "Базовая норма" << false << 90;
+        QTest::newRow("year of make") << "Transport" << "god" << "Год выпуска" << false << 60;
+        QTest::newRow("issued") << "Transport" << "vidano" << "Выдано" << false << 90;
+        QTest::newRow("left on return") << "tRoute" << "ost_posle" << "При возвращении" << false << 100;
+        QTest::newRow("left on return, fuel 2") << "tRoute" << "ost_posle2" << "При возвращении" << false << 100;
+        QTest::newRow("waybill date") << "tRoute" << "data" << day.toString(u"dd.MM.yyyy"_qs) << true << 100;
+    }
+
+    void fixedColumnsShowTheirTitlesAndDates()
+    {
+        QFETCH(QString, grid);
+        QFETCH(QString, field);
+        QFETCH(QString, text);
+        QFETCH(bool, isDate);
+        QFETCH(int, designed);
+        TfmMain* w = open(rlAdmin, 1, 1);
+        w->resize(1600, 900);
+        auto* g = w->findChild<vesk::DataGrid*>(grid);
+        QVERIFY(g);
+        if (g == w->Transport || g == w->tRoute)
+            w->PageControl1->setCurrentWidget(w->TS_Transport);
+        if (g == w->DBG_Counters)
+            SQL->ScrollConsumption(3, 4); // a boiler house on natural gas: the readings come to the front
+        QVERIFY(g->isVisible());
+        QVERIFY(g->clientWidth() > 0);
+
+        const QFont font = isDate ? g->view()->font() : titleFont();
+        const int needed = textWidth(font, text) + 2 * kTextInset;
+        const int width = g->columnWidth(g->columnOfField(field));
+        QVERIFY2(width >= needed, qPrintable(u"%1 < %2"_qs.arg(width).arg(needed)));
+        QCOMPARE(width, std::max(designed, needed));
+        // Shown whole: no ellipsis in the room inside the borders.
+        QCOMPARE(QFontMetrics(font).elidedText(text, Qt::ElideRight, width - 2 * kTextInset), text);
+
+        int total = 0;
+        for (int c = 0; c < g->columnCount(); ++c)
+            if (g->isColumnVisible(c))
+                total += g->columnWidth(c);
+        QVERIFY2(total <= g->clientWidth(), qPrintable(u"%1 > %2"_qs.arg(total).arg(g->clientWidth())));
+        // ... and fills it, but for the room the design leaves (at most 50
+        // pixels, for the indicator and the scroll bar).
+        QVERIFY2(total >= g->clientWidth() - 51, qPrintable(u"%1 < %2"_qs.arg(total).arg(g->clientWidth())));
+    }
+
+    // The widening follows the grid's font: a large font widens the date
+    // column to the date's width in it, a small one leaves the designed 65.
+    void dateColumnFollowsTheGridsFont()
+    {
+        TfmMain* w = open(rlFuel, 1, 6);
+        w->resize(1600, 900);
+        vesk::DataGrid* g = w->DBG_Expense;
+        const QString date = QDate(2020, 8, 28).toString(u"dd.MM.yyyy"_qs);
+        for (const int pixels : {22, 7}) {
+            QFont f = g->view()->font();
+            f.setPixelSize(pixels);
+            g->view()->setFont(f);
+            w->FormResize();
+            const int needed = textWidth(f, date) + 2 * kTextInset;
+            QCOMPARE(g->columnWidth(g->columnOfField(u"data")), std::max(65, needed));
+            if (pixels == 22)
+                QVERIFY(needed > 65);
+        }
+        QVERIFY(textWidth(g->view()->font(), date) + 2 * kTextInset < 65);
     }
 
     // Each page follows its master list's cursor itself: the details of the
@@ -579,7 +734,7 @@ private Q_SLOTS:
         TfmMain* w = open(rlFuel, 0, 2); // every branch
         QTest::qWait(0);
         const QImage shot = w->grab().toImage();
-        shot.save(u"/tmp/vesk-fuel-page.png"_qs);
+        QVERIFY(shot.save(outputPath(u"vesk-fuel-page.png"_qs)));
         QSet<QRgb> seen;
         const int nameColumn = w->GetIndexByName(u"name"_qs);
         for (int r = 0; r < SQL->spConsumption.recordCount(); ++r)
@@ -588,13 +743,274 @@ private Q_SLOTS:
             QVERIFY2(seen.contains(c.rgb()), qPrintable(c.name()));
     }
 
+    // The vehicles are drawn row by row, the current vehicle in the
+    // highlight colour and the others on the grid's base colour, and the
+    // current vehicle's waybills are drawn under them.
     void transportPageScreenshot()
     {
         TfmMain* w = open(rlAdmin, 1, 1);
         w->PageControl1->setCurrentWidget(w->TS_Transport);
-        QVERIFY(SQL->spTConsumption.recordCount() > 0);
+        vesk::Dataset& vehicles = SQL->spTConsumption;
+        QVERIFY(vehicles.recordCount() > 2);
+        const int current = 1;
+        vehicles.setCurrentRow(current);
         QTest::qWait(0);
-        QVERIFY(w->grab().toImage().save(u"/tmp/vesk-transport-page.png"_qs));
+        const QImage shot = w->grab().toImage();
+        QVERIFY(shot.save(outputPath(u"vesk-transport-page.png"_qs)));
+
+        const QPalette& pal = w->Transport->view()->palette();
+        const QColor highlight = pal.color(QPalette::Active, QPalette::Highlight);
+        const QColor base = pal.color(QPalette::Base);
+        QVERIFY(!near(highlight, base));
+        // Dark pixels of text in a cell, on whatever background it has.
+        const auto textPixels = [&](const QRect& cell) {
+            int dark = 0;
+            for (int y = cell.top() + 1; y < cell.bottom(); ++y)
+                for (int x = cell.left() + 1; x < cell.right(); ++x) {
+                    const QColor c = shot.pixelColor(x, y);
+                    if (!near(c, shot.pixelColor(cell.left() + 1, cell.center().y()), 80))
+                        ++dark;
+                }
+            return dark;
+        };
+        const int model = w->Transport->columnOfField(u"model");
+        QTableView* view = w->Transport->view();
+        int drawn = 0;
+        for (int r = 0; r < vehicles.recordCount(); ++r) {
+            const QRect cell = cellInWindow(w->Transport, r, model);
+            if (!view->viewport()->rect().contains(view->visualRect(view->model()->index(r, model))))
+                continue; // below the visible part
+            ++drawn;
+            const QColor background = shot.pixelColor(cell.left() + 2, cell.center().y());
+            QVERIFY2(near(background, r == current ? highlight : base, 8),
+                     qPrintable(u"row %1: %2"_qs.arg(r).arg(background.name())));
+            QVERIFY2(textPixels(cell) > 10, qPrintable(u"row %1 shows no text"_qs.arg(r)));
+        }
+        QVERIFY(drawn > 2);
+        const int waybillModel = w->tRoute->columnOfField(u"data");
+        for (int r = 0; r < SQL->spTRoute.recordCount() && r < 3; ++r)
+            QVERIFY2(textPixels(cellInWindow(w->tRoute, r, waybillModel)) > 10, qPrintable(QString::number(r)));
+    }
+
+    // Each settings flag hides its own column of the overview when the
+    // window is created; the others stay.
+    void overviewColumnsHiddenByTheSettingsRow_data()
+    {
+        QTest::addColumn<QString>("set"); // SET clause of the settings row
+        QTest::addColumn<QStringList>("hidden");
+        QTest::newRow("nothing hidden") << "tip = 0" << QStringList{};
+        for (const char* flag : {"tip", "region", "post_mes", "den", "ost", "zone"})
+            QTest::newRow(flag) << u"%1 = 1"_qs.arg(QLatin1String(flag)) << QStringList{QString::fromLatin1(flag)};
+        QTest::newRow("all six") << "tip = 1, region = 1, post_mes = 1, den = 1, ost = 1, zone = 1"
+                                 << QStringList{u"tip"_qs, u"region"_qs, u"post_mes"_qs, u"den"_qs, u"ost"_qs,
+                                                u"zone"_qs};
+        QTest::newRow("a flag of 2 hides nothing") << "den = 2" << QStringList{};
+    }
+
+    void overviewColumnsHiddenByTheSettingsRow()
+    {
+        QFETCH(QString, set);
+        QFETCH(QStringList, hidden);
+        exec(u"UPDATE ispolnitel SET tip = 0, region = 0, post_mes = 0, den = 0, ost = 0, zone = 0 WHERE id = 1"_qs);
+        exec(u"UPDATE ispolnitel SET "_qs + set + u" WHERE id = 1"_qs);
+        TfmMain* w = open(rlFuel, 1, 6);
+        exec(u"UPDATE ispolnitel SET tip = 0, region = 0, post_mes = 0, den = 0, ost = 0, zone = 0 WHERE id = 1"_qs);
+        QStringList shown, gone;
+        for (int c = 0; c < w->DBGrid1->columnCount(); ++c)
+            (w->DBGrid1->isColumnVisible(c) ? shown : gone) << w->DBGrid1->column(c).field;
+        QCOMPARE(gone, hidden);
+        QCOMPARE(shown.size() + gone.size(), 16);
+    }
+
+    // The loading panel stands in the middle of the window, whatever the
+    // window's size and the screen's.
+    void loadingPanelCentredOverTheWindow()
+    {
+        TfmMain* w = open(rlAdmin, 0, 1);
+        for (const QSize size : {QSize(1500, 900), QSize(1000, 700), QSize(1900, 1000)}) {
+            w->resize(size);
+            w->ShowLoading();
+            const QRect panel = w->Panel2->geometry();
+            QVERIFY(w->Panel2->isVisible());
+            QVERIFY(std::abs(panel.left() - (w->width() - panel.right() - 1)) <= 1);
+            QVERIFY(std::abs(panel.top() - (w->height() - panel.bottom() - 1)) <= 1);
+            w->HideLoading();
+        }
+    }
+
+    // The consumption bar of the overview (column 11) as the window paints
+    // it: a lime bar while the month's limit exceeds the consumption, red
+    // otherwise, filled to the share spent; no bar for fuel 19 or without a limit.
+    void overviewProgressBarPixels()
+    {
+        TfmMain* w = open(rlFuel, 1, 6);
+        vesk::ResultSet rows;
+        using FT = vesk::FieldType;
+        const int tip = rows.addColumn(u"tip"_qs, FT::Text);
+        const int name = rows.addColumn(u"name"_qs, FT::Text);
+        const int code = rows.addColumn(u"code"_qs, FT::Integer);
+        const int fuel = rows.addColumn(u"code_fuel"_qs, FT::Integer);
+        const int type = rows.addColumn(u"type"_qs, FT::Integer);
+        const int plan = rows.addColumn(u"plan_mes"_qs, FT::Float);
+        const int post = rows.addColumn(u"post"_qs, FT::Float);
+        const int share = rows.addColumn(u"post_mes"_qs, FT::Float);
+        struct Row {
+            const char* name;
+            int fuel;
+            QVariant plan;
+            QVariant post;
+            QColor bar;   // invalid: no bar
+            double spent; // the share filled
+        };
+        const QColor lime(0, 255, 0), red(255, 0, 0);
+        const Row fixture[] = {
+            {"current row", 1, 100.0, 10.0, QColor(), 0},
+            {"under the limit", 1, 200.0, 20.0, lime, 0.1},
+            {"over the limit", 1, 100.0, 150.0, red, 1.0},
+            {"at the limit", 1, 80.0, 80.0, red, 1.0},
+            {"fuel 19", 19, 100.0, 40.0, QColor(), 0},
+            {"limit 0", 1, 0.0, 40.0, QColor(), 0},
+            {"no limit", 1, QVariant(), 40.0, QColor(), 0},
+            {"nothing spent", 1, 100.0, QVariant(), lime, 0.0},
+        };
+        for (const Row& f : fixture) {
+            rows.appendRow();
+            const int r = rows.rowCount() - 1;
+            rows.setText(r, tip, u"С"_qs); // a warehouse: no row colour under the bar
+            rows.setText(r, name, QString::fromUtf8(f.name));
+            rows.setInteger(r, code, 1);
+            rows.setInteger(r, fuel, f.fuel);
+            rows.setInteger(r, type, 1);
+            rows.setValue(r, plan, f.plan);
+            rows.setValue(r, post, f.post);
+            rows.setReal(r, share, 0);
+        }
+        SQL->spConsumption.adopt(std::move(rows));
+        SQL->spConsumption.setCurrentRow(0);
+        QTest::qWait(0);
+        const QImage shot = w->grab().toImage();
+
+        const int column = w->GetIndexByName(u"post_mes"_qs);
+        QCOMPARE(column, 11);
+        const QColor base = w->DBGrid1->view()->palette().color(QPalette::Base);
+        for (int r = 1; r < int(std::size(fixture)); ++r) {
+            const Row& f = fixture[r];
+            const QRect cell = cellInWindow(w->DBGrid1, r, column);
+            QVERIFY(cell.width() > 20);
+            // The bar's inside: 2 pixels in from the cell's left and top, to 2 from its right.
+            const int left = cell.left() + 2;
+            const int inside = cell.width() - 4;
+            const int y = cell.top() + 3;
+            const QColor start = shot.pixelColor(left + 1, y);
+            const QColor end = shot.pixelColor(left + inside - 2, y);
+            if (!f.bar.isValid() || f.spent == 0) {
+                QVERIFY2(!near(start, lime) && !near(start, red), qPrintable(QString::fromUtf8(f.name)));
+                QVERIFY2(near(start, base, 8), qPrintable(QString::fromUtf8(f.name) + start.name()));
+                continue;
+            }
+            QVERIFY2(near(start, f.bar, 8), qPrintable(QString::fromUtf8(f.name) + start.name()));
+            const int filledTo = left + int(f.spent * inside);
+            if (f.spent < 1) {
+                QVERIFY2(near(shot.pixelColor(filledTo - 2, y), f.bar, 8), qPrintable(QString::fromUtf8(f.name)));
+                QVERIFY2(near(shot.pixelColor(filledTo + 2, y), base, 8), qPrintable(QString::fromUtf8(f.name)));
+                QVERIFY2(near(end, base, 8), qPrintable(QString::fromUtf8(f.name)));
+            } else {
+                QVERIFY2(near(end, f.bar, 8), qPrintable(QString::fromUtf8(f.name) + end.name()));
+            }
+        }
+    }
+
+    // The first status panel counts the rows of the page shown: the
+    // overview's on the fuel page, the vehicles on the transport page.
+    void recordCountFollowsThePageShown()
+    {
+        TfmMain* w = open(rlAdmin, 1, 1);
+        const int vehicles = scalar(u"SELECT count(*) FROM transport WHERE code_org = 1"_qs).toInt();
+        const int overview = SQL->spConsumption.recordCount();
+        QVERIFY(vehicles > 0 && overview > 0 && vehicles != overview);
+        const QString fuelCount = u"Кол-во записей: %1"_qs.arg(overview);
+        const QString vehicleCount = u"Кол-во записей: %1"_qs.arg(vehicles);
+        QCOMPARE(w->statusText(0), fuelCount);
+        w->PageControl1->setCurrentWidget(w->TS_Transport);
+        QCOMPARE(w->statusText(0), vehicleCount);
+        w->data_po->setDate(w->data_po->date().addDays(-1)); // a reload on the transport page
+        QCOMPARE(w->statusText(0), vehicleCount);
+        w->PageControl1->setCurrentWidget(w->TS_Fuel);
+        QCOMPARE(w->statusText(0), fuelCount);
+        closeWindow();
+
+        // The transport operator, at the head office: every branch's vehicles.
+        w = open(rlTransport, 0, 3);
+        QCOMPARE(w->statusText(0),
+                 u"Кол-во записей: %1"_qs.arg(scalar(u"SELECT count(*) FROM transport"_qs).toInt()));
+        w->Org->setKeyValue(1);
+        w->OrgClick();
+        QCOMPARE(w->statusText(0), vehicleCount);
+    }
+
+    // The period reloads for a whole date only: typed digits wait for Enter
+    // or for leaving the picker, a half-typed year never goes out, and the
+    // arrow keys step through the calendar, past December into the next year.
+    void periodPickersReloadForWholeDates()
+    {
+        TfmMain* w = open(rlFuel, 1, 6);
+        vesk::StoredProc& overview = SQL->spConsumption;
+        int reloads = 0;
+        QStringList starts;
+        connect(&overview, &vesk::Dataset::afterOpen, this, [&] {
+            ++reloads;
+            starts << overview.paramByName(u"@data_s").value().toString();
+        });
+        const QDate start = w->data_s->date();
+        QApplication::setActiveWindow(w);
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        w->data_s->setFocus();
+        QVERIFY(w->data_s->hasFocus());
+
+        // A day typed digit by digit: nothing until Enter, then one reload.
+        w->data_s->setSelectedSection(QDateTimeEdit::DaySection);
+        QTest::keyClicks(w->data_s, "15");
+        QCOMPARE(reloads, 0);
+        QTest::keyClick(w->data_s, Qt::Key_Return);
+        QCOMPARE(reloads, 1);
+        QCOMPARE(w->data_s->date(), QDate(start.year(), start.month(), 15));
+        QCOMPARE(starts.last(), vesk::formatDateTime(u"dd/mm/yyyy", QDate(start.year(), start.month(), 15)));
+
+        // A year typed half-way and left: no reload, the last whole date stays.
+        w->data_s->setSelectedSection(QDateTimeEdit::YearSection);
+        QTest::keyClicks(w->data_s, "20");
+        QCOMPARE(reloads, 1);
+        w->data_po->setFocus();
+        QCOMPARE(w->data_s->date(), QDate(start.year(), start.month(), 15));
+        QCOMPARE(reloads, 1);
+        for (const QString& sent : starts)
+            QVERIFY2(vesk::strToDate(sent.left(10)).year() >= 2000, qPrintable(sent));
+
+        // A whole year typed, then the focus leaves: one reload.
+        w->data_s->setFocus();
+        w->data_s->setSelectedSection(QDateTimeEdit::YearSection);
+        QTest::keyClicks(w->data_s, QByteArray::number(start.year() - 1));
+        QCOMPARE(reloads, 1);
+        w->data_po->setFocus();
+        QCOMPARE(reloads, 2);
+        QCOMPARE(w->data_s->date(), QDate(start.year() - 1, start.month(), 15));
+
+        // Stepping: the month past December, the day past the month's end.
+        w->data_po->setDate(QDate(2023, 12, 15));
+        const int before = reloads;
+        w->data_po->setSelectedSection(QDateTimeEdit::MonthSection);
+        QTest::keyClick(w->data_po, Qt::Key_Up);
+        QCOMPARE(w->data_po->date(), QDate(2024, 1, 15));
+        QCOMPARE(reloads, before + 1);
+        QCOMPARE(overview.paramByName(u"@data_po").value().toString(), vesk::formatDateTime(u"dd/mm/yyyy 23:59:00", QDate(2024, 1, 15)));
+        w->data_po->setDate(QDate(2023, 12, 31));
+        w->data_po->setSelectedSection(QDateTimeEdit::DaySection);
+        QTest::keyClick(w->data_po, Qt::Key_Up);
+        QCOMPARE(w->data_po->date(), QDate(2024, 1, 1));
+        w->data_po->setSelectedSection(QDateTimeEdit::MonthSection);
+        QTest::keyClick(w->data_po, Qt::Key_Down);
+        QCOMPARE(w->data_po->date(), QDate(2023, 12, 1));
+        QCOMPARE(overview.paramByName(u"@data_po").value().toString(), vesk::formatDateTime(u"dd/mm/yyyy 23:59:00", QDate(2023, 12, 1)));
     }
 };
 
