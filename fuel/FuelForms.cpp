@@ -3,6 +3,7 @@
 #include "forms/FormRegistry.h"
 #include "fuel/fmComing1.h"
 #include "fuel/fmCorrection.h"
+#include "fuel/fmCounter.h"
 #include "fuel/fmExpense.h"
 #include "fuel/fmExpenses.h"
 
@@ -16,6 +17,7 @@ void registerFuelForms(vesk::forms::FormRegistry& registry)
     registry.add(vesk::forms::form("fmExpense", fmExpense, {{{u"BOk"_qs}, RoleCondition::FuelViewer}}));
     registry.add(vesk::forms::form("fmCorrection", fmCorrection, {{{u"BOk"_qs}, RoleCondition::FuelViewer}}));
     registry.add(vesk::forms::form("fmExpenses", fmExpenses, {{{u"BOk"_qs}, RoleCondition::FuelViewer}}));
+    registry.add(vesk::forms::form("fmCounter", fmCounter, {{{u"BOk"_qs}, RoleCondition::FuelViewer}}));
 
     // The main window's commands that open them.
     registry.addCommand(u"Fuel_1Click"_qs, [] { fmComing->Fuel_1Click(); });
@@ -26,4 +28,6 @@ void registerFuelForms(vesk::forms::FormRegistry& registry)
     registry.addCommand(u"DBGrid1DblClick_saldo_n"_qs, [] { fmCorrection->DBGrid1DblClick_saldo_n(); });
     registry.addCommand(u"BExpAddClick"_qs, [] { fmExpenses->BExpAddClick(); });
     registry.addCommand(u"BExpEdClick"_qs, [] { fmExpenses->BExpEdClick(); });
+    registry.addCommand(u"BCountersAddClick"_qs, [] { fmCounter->BCountersAddClick(); });
+    registry.addCommand(u"BCountersEdClick"_qs, [] { fmCounter->BCountersEdClick(); });
 }
