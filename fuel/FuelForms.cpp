@@ -4,6 +4,7 @@
 #include "fuel/fmComing1.h"
 #include "fuel/fmCorrection.h"
 #include "fuel/fmCounter.h"
+#include "fuel/fmCounters.h"
 #include "fuel/fmExpense.h"
 #include "fuel/fmExpenses.h"
 
@@ -17,6 +18,7 @@ void registerFuelForms(vesk::forms::FormRegistry& registry)
     registry.add(vesk::forms::form("fmExpense", fmExpense, {{{u"BOk"_qs}, RoleCondition::FuelViewer}}));
     registry.add(vesk::forms::form("fmCorrection", fmCorrection, {{{u"BOk"_qs}, RoleCondition::FuelViewer}}));
     registry.add(vesk::forms::form("fmExpenses", fmExpenses, {{{u"BOk"_qs}, RoleCondition::FuelViewer}}));
+    registry.add(vesk::forms::form("fmCounters", fmCounters, {{{u"BOk"_qs}, RoleCondition::FuelViewer}}));
     registry.add(vesk::forms::form("fmCounter", fmCounter, {{{u"BOk"_qs}, RoleCondition::FuelViewer}}));
 
     // The main window's commands that open them.
@@ -28,6 +30,7 @@ void registerFuelForms(vesk::forms::FormRegistry& registry)
     registry.addCommand(u"DBGrid1DblClick_saldo_n"_qs, [] { fmCorrection->DBGrid1DblClick_saldo_n(); });
     registry.addCommand(u"BExpAddClick"_qs, [] { fmExpenses->BExpAddClick(); });
     registry.addCommand(u"BExpEdClick"_qs, [] { fmExpenses->BExpEdClick(); });
+    registry.addCommand(u"Fuel_4Click"_qs, [] { fmCounters->Fuel_4Click(); });
     registry.addCommand(u"BCountersAddClick"_qs, [] { fmCounter->BCountersAddClick(); });
     registry.addCommand(u"BCountersEdClick"_qs, [] { fmCounter->BCountersEdClick(); });
 }
