@@ -7,6 +7,7 @@
 #include "fuel/fmCounters.h"
 #include "fuel/fmExpense.h"
 #include "fuel/fmExpenses.h"
+#include "fuel/fmT.h"
 
 using vesk::forms::RoleCondition;
 
@@ -20,6 +21,8 @@ void registerFuelForms(vesk::forms::FormRegistry& registry)
     registry.add(vesk::forms::form("fmExpenses", fmExpenses, {{{u"BOk"_qs}, RoleCondition::FuelViewer}}));
     registry.add(vesk::forms::form("fmCounters", fmCounters, {{{u"BOk"_qs}, RoleCondition::FuelViewer}}));
     registry.add(vesk::forms::form("fmCounter", fmCounter, {{{u"BOk"_qs}, RoleCondition::FuelViewer}}));
+    // The viewer also loads nothing ("Загрузить"); his grid is read-only (the form's opener).
+    registry.add(vesk::forms::form("fmT", fmT, {{{u"BitBtn1"_qs, u"BitBtn2"_qs}, RoleCondition::FuelViewer}}));
 
     // The main window's commands that open them.
     registry.addCommand(u"Fuel_1Click"_qs, [] { fmComing->Fuel_1Click(); });
@@ -31,6 +34,7 @@ void registerFuelForms(vesk::forms::FormRegistry& registry)
     registry.addCommand(u"BExpAddClick"_qs, [] { fmExpenses->BExpAddClick(); });
     registry.addCommand(u"BExpEdClick"_qs, [] { fmExpenses->BExpEdClick(); });
     registry.addCommand(u"Fuel_4Click"_qs, [] { fmCounters->Fuel_4Click(); });
+    registry.addCommand(u"Fuel_5Click"_qs, [] { fmT->Fuel_5Click(); });
     registry.addCommand(u"BCountersAddClick"_qs, [] { fmCounter->BCountersAddClick(); });
     registry.addCommand(u"BCountersEdClick"_qs, [] { fmCounter->BCountersEdClick(); });
 }
