@@ -88,6 +88,7 @@
     X(spSave_counter, "usp_save_counter;1", 30) \
     X(spOtchet_temperatures, "usp_otchet_temperatures;1", 30) \
     X(spShowTemperatures, "usp_show_temperatures;1", 30) \
+    X(spSet_temperature, "usp_set_temperature;1", 30) \
     X(spOrganizations, "usp_organizations;1", 30) \
     X(spUpOrganizations, "usp_update_organizations;1", 30) \
     X(spOtchet_fuel, "usp_otchet_fuel;1", 30) \

@@ -60,6 +60,12 @@ int keyInt(const QVariant& key) { return key.isNull() ? 0 : key.toInt(); }
 
 std::optional<double> numberOf(const QString& text) { return vesk::parseFloat(text.trimmed()); }
 
+void zeroIfNoNumber(QLineEdit* edit)
+{
+    if (!numberOf(edit->text()))
+        edit->setText(u"0"_qs);
+}
+
 std::optional<QString> quantityParam(const QLineEdit* edit, QWidget* card)
 {
     const QString text = edit->text().trimmed();

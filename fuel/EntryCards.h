@@ -55,4 +55,9 @@ std::optional<QString> quantityParam(const QLineEdit* edit, QWidget* card);
 // comma; none for an empty text or one that is no number.
 std::optional<double> numberOf(const QString& text);
 
+// Leaving a number edit whose text is no number (empty, a lone "-", "," or
+// "-,") puts "0" into it: the gas-meter forms read such a text as 0, and
+// nothing the server cannot read is sent.
+void zeroIfNoNumber(QLineEdit* edit);
+
 } // namespace fuelentry

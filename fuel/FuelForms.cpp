@@ -3,6 +3,8 @@
 #include "forms/FormRegistry.h"
 #include "fuel/fmComing1.h"
 #include "fuel/fmCorrection.h"
+#include "fuel/fmCounter.h"
+#include "fuel/fmCounters.h"
 #include "fuel/fmExpense.h"
 #include "fuel/fmExpenses.h"
 #include "fuel/fmFuel.h"
@@ -13,6 +15,7 @@
 #include "fuel/fmOrganizations.h"
 #include "fuel/fmPlan.h"
 #include "fuel/fmPlans.h"
+#include "fuel/fmT.h"
 
 using vesk::forms::form;
 using vesk::forms::RoleCondition;
@@ -47,6 +50,10 @@ void registerFuelForms(vesk::forms::FormRegistry& registry)
     registry.add(form("fmExpense", fmExpense, {{{u"BOk"_qs}, RoleCondition::FuelViewer}}));
     registry.add(form("fmCorrection", fmCorrection, {{{u"BOk"_qs}, RoleCondition::FuelViewer}}));
     registry.add(form("fmExpenses", fmExpenses, {{{u"BOk"_qs}, RoleCondition::FuelViewer}}));
+    registry.add(form("fmCounters", fmCounters, {{{u"BOk"_qs}, RoleCondition::FuelViewer}}));
+    registry.add(form("fmCounter", fmCounter, {{{u"BOk"_qs}, RoleCondition::FuelViewer}}));
+    // The viewer also loads nothing ("Загрузить"); his grid is read-only (the form's opener).
+    registry.add(form("fmT", fmT, {{{u"BitBtn1"_qs, u"BitBtn2"_qs}, RoleCondition::FuelViewer}}));
     registry.add(form("fmOrganizations", fmOrganizations));
 
     // The main window's commands that open them.
@@ -63,4 +70,8 @@ void registerFuelForms(vesk::forms::FormRegistry& registry)
     registry.addCommand(u"Fuel_19Click"_qs, [] { fmFuels->showFromMain(); });
     registry.addCommand(u"Fuel_20Click"_qs, [] { fmMasters->showFromMain(); });
     registry.addCommand(u"Fuel_27Click"_qs, [] { fmOrganizations->showFromMain(); });
+    registry.addCommand(u"Fuel_4Click"_qs, [] { fmCounters->Fuel_4Click(); });
+    registry.addCommand(u"Fuel_5Click"_qs, [] { fmT->Fuel_5Click(); });
+    registry.addCommand(u"BCountersAddClick"_qs, [] { fmCounter->BCountersAddClick(); });
+    registry.addCommand(u"BCountersEdClick"_qs, [] { fmCounter->BCountersEdClick(); });
 }

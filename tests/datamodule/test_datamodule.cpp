@@ -80,7 +80,8 @@ private Q_SLOTS:
 
     void catalogueHasEveryDatasetWithItsOwnSettings()
     {
-        QCOMPARE(sql->datasets().size(), size_t(159 + 4));
+        // 160 procedure datasets (spSet_temperature, the temperature grid's write, among them) and 4 queries.
+        QCOMPARE(sql->datasets().size(), size_t(160 + 4));
         QCOMPARE(sql->spConsumption.commandTimeout(), 180);
         QCOMPARE(sql->sp_import_data.commandTimeout(), 30000);
         QCOMPARE(sql->spUp_temperatures.commandTimeout(), 300);

@@ -54,7 +54,8 @@ void usp_storage(ProcedureContext& c)
 // @vid 0: the kinds of fuel that the destination @storage_in keeps and the
 // source @storage keeps too; @vid 1: the fuels of kind @type among them. A
 // source that is empty or 0 (a delivery from outside) or the destination
-// itself leaves the destination's own fuels.
+// itself leaves the destination's own fuels. @vid 2: the kinds of natural
+// gas (3) the object @storage_in keeps; @vid 3: its fuels of kind @type.
 void usp_fuels(ProcedureContext& c)
 {
     const qint64 source = c.integer("@storage").value_or(0);
@@ -64,7 +65,21 @@ void usp_fuels(ProcedureContext& c)
                            "JOIN fuel_type ft ON ft.code = f.fuel_type "
                            "WHERE sf.storage = ?2 AND (?1 = 0 OR ?1 = ?2 OR EXISTS (SELECT 1 FROM storage_fuel o "
                            "WHERE o.storage = ?1 AND o.fuel = sf.fuel))"_qs;
-    if (c.integer("@vid").value_or(0) == 0)
+    const qint64 vid = c.integer("@vid").value_or(0);
+    if (vid == 2 || vid == 3) {
+        // The gas-meter card: the object's own kinds of natural gas (2), its
+        // fuels of kind @type (3).
+        const QString own = u"FROM storage_fuel sf JOIN fuel f ON f.code = sf.fuel "
+                            "JOIN fuel_type ft ON ft.code = f.fuel_type WHERE sf.storage = ?1"_qs;
+        if (vid == 2)
+            c.select(u"SELECT DISTINCT ft.code, ft.name "_qs + own + u" AND ft.code = 3 ORDER BY ft.code"_qs,
+                     {destination});
+        else
+            c.select(u"SELECT f.code, f.name "_qs + own + u" AND f.fuel_type = ?2 ORDER BY f.name, f.code"_qs,
+                     {destination, c.integer("@type").value_or(0)});
+        return;
+    }
+    if (vid == 0)
         c.select(u"SELECT DISTINCT ft.code, ft.name "_qs + shared + u" ORDER BY ft.code"_qs, {source, destination});
     else
         c.select(u"SELECT f.code, f.name "_qs + shared + u" AND f.fuel_type = ?3 ORDER BY f.name, f.code"_qs,

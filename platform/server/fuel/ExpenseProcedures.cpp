@@ -32,7 +32,8 @@ std::optional<qint64> entryOfDay(Database& db, const QVariant& storage, const QV
 // of the calendar day of @data. @vid "i" adds it and is refused (-1) when
 // that day already has an entry; "u" changes the day's entry and is refused
 // when it has none. Also refused: a negative quantity, an object that does
-// not keep the fuel, any other @vid.
+// not keep the fuel, any other @vid. An entry the operator writes is his
+// own: the gas-meter readings no longer derive it (CountersProcedures.cpp).
 void usp_insert_expense(ProcedureContext& c)
 {
     const QVariant storage = c.raw("@storage");
@@ -50,7 +51,7 @@ void usp_insert_expense(ProcedureContext& c)
         return;
     }
     if (existing) {
-        Statement st = c.sql(u"UPDATE expense SET value = ?, user = ?, entered = ? WHERE code = ?"_qs);
+        Statement st = c.sql(u"UPDATE expense SET value = ?, user = ?, entered = ?, counter = 0 WHERE code = ?"_qs);
         st.bindAll({value, c.raw("@user"), QDateTime::currentDateTime(), *existing});
         st.run();
     } else {
@@ -148,8 +149,9 @@ void usp_vrem_expense(ProcedureContext& c)
 
 // Commits the operator's staging rows for day @data: each row's value
 // becomes the day's entry of its object and fuel (changed where the day has
-// one, added where it has none and the value is not 0), and the operator's
-// rows are removed. Refused (-1, nothing written): the operator has no rows,
+// one, added where it has none and the value is not 0; a changed entry is
+// the operator's own, no longer derived from gas-meter readings), and the
+// operator's rows are removed. Refused (-1, nothing written): the operator has no rows,
 // or they were opened for another day (another workstation of the same
 // operator opened a day since).
 void usp_save_expense(ProcedureContext& c)
@@ -171,7 +173,7 @@ void usp_save_expense(ProcedureContext& c)
         const qint64 storage = rows.integer(0), fuel = rows.integer(1);
         const double value = rows.real(2);
         if (const auto existing = entryOfDay(c.db, storage, fuel, day)) {
-            Statement st = c.sql(u"UPDATE expense SET value = ?, user = ?, entered = ? WHERE code = ? AND value <> ?"_qs);
+            Statement st = c.sql(u"UPDATE expense SET value = ?, user = ?, entered = ?, counter = 0 WHERE code = ? AND value <> ?"_qs);
             st.bindAll({value, user, now, *existing, value});
             st.run();
         } else if (value != 0) {

@@ -133,13 +133,34 @@ void loadFuelDemo(Database& db)
     db.run(reason, {6, QVariant(), u"Акт сверки"_qs});
     db.run(reason, {7, 2, u"Недостача при приёмке"_qs});
 
-    // Gas-meter readings of the gas boiler house, every day.
+    // Gas-meter readings of the gas boiler house, every day: each day's
+    // consumption entry after the first is the difference between the day's
+    // reading and the one before, so it is marked as derived from them.
     double meter = 15230.0;
+    bool first = true;
     for (QDate d = from; d <= today; d = d.addDays(1)) {
-        meter += 4.5;
-        db.run(u"INSERT INTO counter (storage, fuel, data, value, t, pressure, user, entered) "
-            "VALUES (3, 4, ?, ?, ?, ?, 6, ?)"_qs,
-            {at(d), meter, -30.0 + (d.day() % 7), 0.25, at(d)});
+        Statement burnt = db.prepare(u"SELECT value FROM expense WHERE storage = 3 AND fuel = 4 AND data = ?"_qs);
+        burnt.bindAll({at(d)});
+        const double used = burnt.step() ? burnt.real(0) : 0.0;
+        meter = std::round((meter + used) * 1000.0) / 1000.0;
+        db.run(u"INSERT INTO counter (storage, fuel, data, value, t, pressure, ed, user, entered) "
+            "VALUES (3, 4, ?, ?, ?, ?, 2, 6, ?)"_qs,
+            {at(d), meter, 8.0 + (d.day() % 7), 0.25 + (d.day() % 3) * 0.01, at(d)});
+        if (!first)
+            db.run(u"UPDATE expense SET counter = 1 WHERE storage = 3 AND fuel = 4 AND data = ?"_qs, {at(d)});
+        first = false;
+    }
+
+    // Outdoor temperatures of every settlement from the start of last month
+    // up to yesterday: a winter curve with a day-to-day spread. Today's rows
+    // are left to "Добавить день".
+    for (QDate d = from; d < today; d = d.addDays(1)) {
+        const double season = -18.0 * std::cos((d.dayOfYear() - 15) * 2.0 * M_PI / 365.0);
+        for (int city = 1; city <= 4; ++city) {
+            const double spread = ((d.day() * 5 + city * 3) % 9 - 4) * 0.7;
+            db.run(u"INSERT INTO temperature (city, data, value, user, entered) VALUES (?, ?, ?, 6, ?)"_qs,
+                {city, at(d), std::round((season + spread - city) * 10.0) / 10.0, at(d)});
+        }
     }
 }
 

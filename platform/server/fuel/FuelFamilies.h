@@ -18,7 +18,9 @@
     X(EntryLookup)            \
     X(Coming)                 \
     X(Expense)                \
-    X(Correction)
+    X(Correction)             \
+    X(Counters)               \
+    X(Temperatures)
 
 namespace vesk::server::fuel {
 #define X(family) void register##family##Procedures(ProcedureTable& table);

@@ -339,16 +339,20 @@ void usp_expense(ProcedureContext& c)
               {u"code_fuel_type"_qs, FT::Integer}, {u"code_fuel"_qs, FT::Integer}});
 }
 
-// Gas-meter readings of an object in the period.
+// Gas-meter readings of an object in the period, latest first, with what
+// the reading card needs to edit one (its settlement, kind of fuel and fuel,
+// unit and note).
 void usp_counters(ProcedureContext& c)
 {
     c.select(u"SELECT k.code, ci.name AS city, s.name, f.name AS fuel, k.data, k.value, k.t, "
-             "k.pressure, k.storage AS code_storage, k.fuel AS code_fuel "
+             "k.pressure, e.name AS ed, k.txt, s.city AS code_city, k.storage AS code_storage, "
+             "f.fuel_type AS code_fuel_type, k.fuel AS code_fuel, k.ed AS code_ed "
              "FROM counter k JOIN storage s ON s.code = k.storage JOIN city ci ON ci.code = s.city "
-             "JOIN fuel f ON f.code = k.fuel "
+             "JOIN fuel f ON f.code = k.fuel LEFT JOIN ed e ON e.code = k.ed "
              "WHERE k.storage = ? AND k.data >= ? AND k.data <= ? ORDER BY k.data DESC, k.code"_qs,
              {c.raw("@storage"), c.requireDateTime("@data_s"), c.requireDateTime("@data_po")},
-             {{u"code_storage"_qs, FT::Integer}, {u"code_fuel"_qs, FT::Integer}});
+             {{u"code_city"_qs, FT::Integer}, {u"code_storage"_qs, FT::Integer}, {u"code_fuel_type"_qs, FT::Integer},
+              {u"code_fuel"_qs, FT::Integer}, {u"code_ed"_qs, FT::Integer}});
 }
 
 } // namespace
