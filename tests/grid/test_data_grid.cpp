@@ -8,6 +8,7 @@
 #include "format/Errors.h"
 #include "grid/DataGrid.h"
 #include "grid/FindDialog.h"
+#include "grid/GridHeader.h"
 
 #include <QHeaderView>
 #include <QLineEdit>
@@ -91,6 +92,7 @@ private Q_SLOTS:
     void typedNumberIsReadStrictly();
     void findMovesToNextCellWithText();
     void eventsCarrySelectedColumnAndField();
+    void gridDestroyedWithFilterOpenLeavesDatasetWhole();
 };
 
 void DataGridTest::cursorMovedInCodeMovesGrid()
@@ -380,6 +382,35 @@ void DataGridTest::eventsCarrySelectedColumnAndField()
     QTest::keyClick(g.view(), Qt::Key_Up);
     QCOMPARE(keys, 1);
     QCOMPARE(g.ds.currentRow(), 0);
+}
+
+void DataGridTest::gridDestroyedWithFilterOpenLeavesDatasetWhole()
+{
+    // A form closes while the operator types a condition into the filter row:
+    // the grid goes first, the dataset stays with every row.
+    RowsDataset ds;
+    ds.served = overviewRows();
+    ds.open();
+    DatasetModel source(&ds);
+    QWidget window;
+    auto* grid = new DataGrid(&window);
+    grid->setOptions(DataGrid::defaultOptions | GridOption::FilterRow);
+    grid->setColumns(overviewColumns());
+    grid->setDataSource(&source);
+    grid->resize(600, 300);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    auto* header = qobject_cast<GridHeader*>(grid->view()->horizontalHeader());
+    QVERIFY(header);
+    Q_EMIT header->filterCellClicked(2);
+    auto* editor = header->viewport()->findChild<QLineEdit*>();
+    QVERIFY(editor && editor->isVisible());
+    editor->insert(u"Мазут"_qs);
+    QCOMPARE(ds.recordCount(), 5);
+    delete grid;
+    QCOMPARE(ds.recordCount(), 5);
+    ds.requery();
+    QCOMPARE(ds.recordCount(), 5);
 }
 
 QTEST_MAIN(DataGridTest)
