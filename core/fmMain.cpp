@@ -93,7 +93,7 @@ void TRadioGroup::setItemIndex(int index)
 
 // ---- Creation ----------------------------------------------------------------
 
-TfmMain::TfmMain(QWidget* parent) : QMainWindow(parent)
+TfmMain::TfmMain(QWidget* parent) : GuardedHandlers(parent)
 {
     setObjectName(u"fmMain"_qs);
     auto* central = new QWidget(this);
@@ -854,7 +854,7 @@ void TfmMain::Panel2Click() { HideLoading(); }
 bool TfmMain::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == Panel2 && event->type() == QEvent::MouseButtonRelease) {
-        Panel2Click();
+        vesk::guarded([this] { Panel2Click(); });
         return true;
     }
     return QMainWindow::eventFilter(watched, event);

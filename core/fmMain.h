@@ -9,6 +9,7 @@
 // show; nothing switches those controls back during the run.
 
 #include "data/StoredProc.h"
+#include "format/Handlers.h"
 #include "grid/DataGrid.h"
 #include "ui/LookupList.h"
 
@@ -60,7 +61,7 @@ struct OverviewRow {
 
 using FieldWidths = std::vector<std::pair<QString, int>>;
 
-class TfmMain : public QMainWindow {
+class TfmMain : public vesk::GuardedHandlers<QMainWindow> {
     Q_OBJECT
 public:
     explicit TfmMain(QWidget* parent = nullptr);

@@ -77,7 +77,7 @@ public:
 
 } // namespace
 
-DataGrid::DataGrid(QWidget* parent) : QWidget(parent), model_(std::make_unique<GridModel>())
+DataGrid::DataGrid(QWidget* parent) : GuardedHandlers(parent), model_(std::make_unique<GridModel>())
 {
     auto* view = new GridView(this);
     view_ = view;

@@ -9,16 +9,21 @@ Application::Application(int& argc, char** argv) : QApplication(argc, argv)
 {
     setApplicationName(u"Vesk"_qs);
     setApplicationDisplayName(u"Vesk"_qs);
+    setErrorReporter(&reportError);
+}
+
+Application::~Application()
+{
+    if (errorReporter() == &reportError)
+        setErrorReporter(nullptr);
 }
 
 bool Application::notify(QObject* receiver, QEvent* event)
 {
     try {
         return QApplication::notify(receiver, event);
-    } catch (const std::exception& e) {
-        reportException(e);
     } catch (...) {
-        reportUnknownException();
+        reportCaught(std::current_exception());
     }
     // The handler ran and failed: the event is not passed on to anyone else.
     return true;
@@ -35,6 +40,17 @@ void reportException(const std::exception& error)
 void reportUnknownException()
 {
     showError(u"Неизвестная ошибка"_qs);
+}
+
+void reportError(std::exception_ptr error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception& e) {
+        reportException(e);
+    } catch (...) {
+        reportUnknownException();
+    }
 }
 
 } // namespace vesk::ui
