@@ -7,8 +7,9 @@ namespace vesk::ui {
 
 Application::Application(int& argc, char** argv) : QApplication(argc, argv)
 {
+    // The name only: Qt adds a display name, once one is set, to every
+    // window's title (" — Vesk"), and the captions are the system's own.
     setApplicationName(u"Vesk"_qs);
-    setApplicationDisplayName(u"Vesk"_qs);
     setErrorReporter(&reportError);
 }
 
