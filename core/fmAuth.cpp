@@ -173,10 +173,14 @@ bool TfmAuth::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == pass && event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
+        const bool accepted = key->isAccepted();
         key->ignore();
         passKeyDown(key);
         if (key->isAccepted())
             return true;
+        // A key the handler left (Tab among them) goes on as it came: an
+        // ignored Tab would reach the form as well and move the focus twice.
+        key->setAccepted(accepted);
     }
     return FixedForm::eventFilter(watched, event);
 }

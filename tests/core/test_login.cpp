@@ -6,6 +6,7 @@
 #include "ui/Application.h"
 #include "ui/Dialogs.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <memory>
 
@@ -145,6 +146,52 @@ private Q_SLOTS:
         QTest::keyClicks(fmAuth->pass, u"x"_qs);
         QVERIFY(fmAuth->ok->isEnabled());
         QCOMPARE(fmAuth->pass->displayText(), u"***"_qs);
+    }
+
+    void tabWalksTheControlsOneStepAtATime()
+    {
+        create();
+        QStringList forward, backward;
+        bool loggedIn = false;
+        seam_->onShow = [&](QDialog&) {
+            const auto walk = [&](QStringList& into, Qt::Key key) {
+                for (int i = 0; i < 5; ++i) {
+                    QTest::keyClick(QApplication::focusWidget(), key);
+                    into << QApplication::focusWidget()->objectName();
+                }
+            };
+            QTest::keyClicks(fmAuth->pass, u"secret"_qs);
+            fmAuth->role->setFocus();
+            walk(forward, Qt::Key_Tab);
+            fmAuth->exit->setFocus();
+            walk(backward, Qt::Key_Backtab);
+            // One Tab from the typed password is "Вход": Enter there signs in.
+            fmAuth->pass->setFocus();
+            QTest::keyClick(fmAuth->pass, Qt::Key_Tab);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            loggedIn = OperatorContext.LoginOk == 1;
+        };
+        vesk::ui::showModal(*fmAuth);
+        QCOMPARE(forward, QStringList({u"user"_qs, u"pass"_qs, u"ok"_qs, u"exit"_qs, u"role"_qs}));
+        QCOMPARE(backward, QStringList({u"ok"_qs, u"pass"_qs, u"user"_qs, u"role"_qs, u"exit"_qs}));
+        QVERIFY(loggedIn);
+        QVERIFY(seam_->messages.empty());
+    }
+
+    void tabFromABlankPasswordPassesTheDisabledVhod()
+    {
+        // "Вход" is disabled until a password is typed and takes no focus;
+        // the next control is "Выход", as Enter in a blank password goes there.
+        create();
+        QStringList reached;
+        seam_->onShow = [&](QDialog&) {
+            QTest::keyClick(fmAuth->pass, Qt::Key_Tab);
+            reached << QApplication::focusWidget()->objectName();
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+            reached << QApplication::focusWidget()->objectName();
+        };
+        vesk::ui::showModal(*fmAuth);
+        QCOMPARE(reached, QStringList({u"exit"_qs, u"pass"_qs}));
     }
 
     void choosingARoleReplacesTheOperators()
