@@ -323,6 +323,18 @@ private Q_SLOTS:
         QCOMPARE(fx_.params(), before);
     }
 
+    void catalogueNameThatIsNoNameIsQuotedCut()
+    {
+        // Line 1 of a damaged parameter file deciphers to a long run of bytes.
+        const QByteArray name = vesk::TextCipher().encipher(QByteArray(QByteArray("Vesk/") + QByteArray(3000, 'q')));
+        fx_.writeParamText(name + "\r\n2\r\n" + QByteArray::number(LoginFixture::kBranch) + "\r\n");
+        create();
+        QCOMPARE(seam_->messages.size(), size_t(1));
+        const QString& text = seam_->messages.front().text;
+        QVERIFY2(text.startsWith(u"Не удалось подключиться к серверу!\r"_qs), qPrintable(text.left(300)));
+        QVERIFY2(text.contains(u"\"Vesk/qqqq"_qs) && text.size() < 200, qPrintable(text.left(300)));
+    }
+
     void centralServerNotSetNamesTheSettingsFile()
     {
         fx_.writeParams(rlFuel, fx_.antonov, 0);
