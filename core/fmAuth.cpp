@@ -209,6 +209,13 @@ bool TfmAuth::passwordAccepted()
 
 void TfmAuth::okClick()
 {
+    // Without a connection no password can be checked: the form says what is
+    // wrong instead of blaming the password.
+    if (!SQL->conn.connected()) {
+        vesk::ui::messageBox(u"Не удалось подключиться к серверу!"_qs, u"Ошибка"_qs, vesk::ui::BoxIcon::Error,
+                             QMessageBox::Ok, this);
+        return;
+    }
     if (!passwordAccepted()) {
         vesk::ui::showMessage(u"Пароль введен не верно!"_qs, this);
         pass->clear();

@@ -335,6 +335,34 @@ private Q_SLOTS:
         QVERIFY2(text.contains(u"\"Vesk/qqqq"_qs) && text.size() < 200, qPrintable(text.left(300)));
     }
 
+    void vhodWithoutAConnectionSaysSo_data()
+    {
+        QTest::addColumn<bool>("serverMissing");
+        QTest::newRow("the server did not answer") << true;
+        QTest::newRow("the parameter file stopped the connecting") << false;
+    }
+    void vhodWithoutAConnectionSaysSo()
+    {
+        QFETCH(bool, serverMissing);
+        if (serverMissing)
+            fx_.useLocalServer(fx_.root.filePath(u"no-such-server"_qs));
+        else
+            fx_.writeParamText("\r\n2\r\nthree\r\n");
+        create();
+        QCOMPARE(seam_->messages.size(), size_t(1)); // what the creation reported
+        vesk::ui::clearTerminateRequest();
+        QTest::keyClicks(fmAuth->pass, u"secret"_qs);
+        fmAuth->ok->click();
+        QCOMPARE(seam_->messages.size(), size_t(2));
+        const auto& m = seam_->messages.back();
+        QCOMPARE(m.text, u"Не удалось подключиться к серверу!"_qs);
+        QCOMPARE(m.caption, u"Ошибка"_qs);
+        QCOMPARE(m.icon, BoxIcon::Error);
+        QCOMPARE(OperatorContext.LoginOk, quint8(0));
+        QCOMPARE(fmAuth->result(), int(QDialog::Rejected));
+        QCOMPARE(fmAuth->pass->text(), u"secret"_qs);
+    }
+
     void centralServerNotSetNamesTheSettingsFile()
     {
         fx_.writeParams(rlFuel, fx_.antonov, 0);
