@@ -76,6 +76,9 @@ auto guardedSlot(Receiver* receiver, Slot slot, QtPrivate::List<Args...>)
 
 // QObject::connect for a handler: a member function of the receiver or a
 // functor run in the receiver's thread, with the signal's leading arguments.
+// The handler is wrapped, so the connection is a functor's: it is undone by
+// the Connection returned (or by disconnecting the receiver), not by naming
+// the member function again, and Qt::UniqueConnection does not apply.
 template <typename Signal, typename Receiver, typename Slot>
 QMetaObject::Connection connectHandler(const typename QtPrivate::FunctionPointer<Signal>::Object* sender,
                                        Signal signal, const Receiver* receiver, Slot slot,
