@@ -87,7 +87,8 @@ void ParameterFile::read(TOperatorContext& context) const
         const auto value = parseInteger(text);
         if (!value || *value < std::numeric_limits<qint32>::min() || *value > std::numeric_limits<qint32>::max())
             throw ConversionError(u"Файл параметров %1, строка %2: \"%3\" не является целым числом"_qs.arg(
-                QDir::toNativeSeparators(workingCopyPath()), QString::number(i + 2), shownInput(os::fromSingleByte(line))));
+                QDir::toNativeSeparators(workingCopyPath()), QString::number(i + 2),
+                shownInput(os::fromSingleByte(line))));
         *fields[i] = qint32(*value);
     }
     context = read;
