@@ -75,7 +75,7 @@ auto command(const char16_t* name)
 
 } // namespace
 
-FuelPage::FuelPage(vesk::forms::MainFrame& frame, QWidget* parent) : QWidget(parent), frame_(frame)
+FuelPage::FuelPage(vesk::forms::MainFrame& frame, QWidget* parent) : GuardedHandlers(parent), frame_(frame)
 {
     setObjectName(u"TS_Fuel"_qs);
     auto* page = new QVBoxLayout(this);

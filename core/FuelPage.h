@@ -6,6 +6,7 @@
 // itself: each move of the overview's cursor requeries them and brings the
 // consumption or the gas-meter panel to the front.
 
+#include "format/Handlers.h"
 #include "grid/DataGrid.h"
 
 #include <QColor>
@@ -35,7 +36,7 @@ struct OverviewRow {
     QVariant name;
 };
 
-class FuelPage : public QWidget {
+class FuelPage : public vesk::GuardedHandlers<QWidget> {
     Q_OBJECT
 public:
     // The frame gives the period end the row colours compare with.

@@ -87,7 +87,8 @@ void ParameterFile::read(TOperatorContext& context) const
         const auto value = parseInteger(text);
         if (!value || *value < std::numeric_limits<qint32>::min() || *value > std::numeric_limits<qint32>::max())
             throw ConversionError(u"Файл параметров %1, строка %2: \"%3\" не является целым числом"_qs.arg(
-                QDir::toNativeSeparators(workingCopyPath()), QString::number(i + 2), text));
+                QDir::toNativeSeparators(workingCopyPath()), QString::number(i + 2),
+                shownInput(os::fromSingleByte(line))));
         *fields[i] = qint32(*value);
     }
     context = read;
@@ -98,7 +99,7 @@ void ParameterFile::write(const TOperatorContext& context) const
     const QByteArray name = cipher_.encipher(os::toSingleByte(context.DbName));
     // Line 1 would split and every later line move down.
     if (name.contains('\n') || name.contains('\r'))
-        throw Error(u"Имя базы данных \"%1\" нельзя записать в файл параметров"_qs.arg(context.DbName));
+        throw Error(u"Имя базы данных \"%1\" нельзя записать в файл параметров"_qs.arg(shownInput(context.DbName)));
     QByteArray text = name + "\r\n";
     TOperatorContext copy = context;
     for (const qint32* field : integerFields(copy))

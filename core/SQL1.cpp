@@ -49,7 +49,7 @@ void returnToRow(vesk::Dataset& ds, RowKeys keys)
 }
 
 TSQL::TSQL(QObject* parent)
-    : QObject(parent)
+    : GuardedHandlers(parent)
 #define VESK_INIT_PROC(member, procedure, timeout) , member(QStringLiteral(#member), QStringLiteral(procedure))
       VESK_STORED_PROCS(VESK_INIT_PROC)
 #undef VESK_INIT_PROC

@@ -11,6 +11,7 @@
 #include "data/StoredProc.h"
 #include "data/Variant.h"
 #include "excel/ExcelApplication.h"
+#include "format/Handlers.h"
 
 #include <QDateTime>
 #include <QObject>
@@ -180,7 +181,7 @@
     X(spCheck_pass, "usp_check_pass;1", 30) \
     X(spUp_Sort_row, "usp_up_sort_row;1", 30)
 
-class TSQL : public QObject {
+class TSQL : public vesk::GuardedHandlers<QObject> {
     Q_OBJECT
 public:
     explicit TSQL(QObject* parent = nullptr);

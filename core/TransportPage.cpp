@@ -17,7 +17,7 @@ using vesk::DataGrid;
 using vesk::GridAlign;
 using vesk::GridOption;
 
-TransportPage::TransportPage(QWidget* parent) : QWidget(parent)
+TransportPage::TransportPage(QWidget* parent) : GuardedHandlers(parent)
 {
     setObjectName(u"TS_Transport"_qs);
     auto* page = new QVBoxLayout(this);

@@ -5,6 +5,7 @@
 // the waybills to the vehicle list itself: each move of the vehicles'
 // cursor requeries them and shows the print-form choice for a cargo vehicle.
 
+#include "format/Handlers.h"
 #include "grid/DataGrid.h"
 #include "ui/RadioGroup.h"
 
@@ -14,7 +15,7 @@
 
 using TRadioGroup = vesk::ui::RadioGroup;
 
-class TransportPage : public QWidget {
+class TransportPage : public vesk::GuardedHandlers<QWidget> {
     Q_OBJECT
 public:
     explicit TransportPage(QWidget* parent = nullptr);

@@ -173,10 +173,14 @@ bool TfmAuth::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == pass && event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
+        const bool accepted = key->isAccepted();
         key->ignore();
         passKeyDown(key);
         if (key->isAccepted())
             return true;
+        // A key the handler left (Tab among them) goes on as it came: an
+        // ignored Tab would reach the form as well and move the focus twice.
+        key->setAccepted(accepted);
     }
     return FixedForm::eventFilter(watched, event);
 }
@@ -205,6 +209,13 @@ bool TfmAuth::passwordAccepted()
 
 void TfmAuth::okClick()
 {
+    // Without a connection no password can be checked: the form says what is
+    // wrong instead of blaming the password.
+    if (!SQL->conn.connected()) {
+        vesk::ui::messageBox(u"Не удалось подключиться к серверу!"_qs, u"Ошибка"_qs, vesk::ui::BoxIcon::Error,
+                             QMessageBox::Ok, this);
+        return;
+    }
     if (!passwordAccepted()) {
         vesk::ui::showMessage(u"Пароль введен не верно!"_qs, this);
         pass->clear();

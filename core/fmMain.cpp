@@ -79,7 +79,7 @@ QString currentText(vesk::Dataset& list, QStringView field)
 
 // ---- Creation ----------------------------------------------------------------
 
-TfmMain::TfmMain(QWidget* parent) : QMainWindow(parent)
+TfmMain::TfmMain(QWidget* parent) : GuardedHandlers(parent)
 {
     setObjectName(u"fmMain"_qs);
     auto* central = new QWidget(this);
@@ -697,7 +697,7 @@ void TfmMain::Panel2Click() { HideLoading(); }
 bool TfmMain::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == Panel2 && event->type() == QEvent::MouseButtonRelease) {
-        Panel2Click();
+        vesk::guarded([this] { Panel2Click(); });
         return true;
     }
     return QMainWindow::eventFilter(watched, event);

@@ -11,6 +11,7 @@
 #include "FuelPage.h"
 #include "TransportPage.h"
 #include "data/StoredProc.h"
+#include "format/Handlers.h"
 #include "grid/DataGrid.h"
 #include "forms/BackgroundLoad.h"
 #include "forms/MainFrame.h"
@@ -42,7 +43,7 @@ class QStackedLayout;
 
 using FieldWidths = vesk::FieldWidths;
 
-class TfmMain : public QMainWindow, public vesk::forms::MainFrame {
+class TfmMain : public vesk::GuardedHandlers<QMainWindow>, public vesk::forms::MainFrame {
     Q_OBJECT
 public:
     explicit TfmMain(QWidget* parent = nullptr);

@@ -63,7 +63,7 @@ QString shown(const vesk::Dataset& list, QStringView field)
 
 } // namespace
 
-TfmCounters::TfmCounters(QWidget* parent) : QDialog(parent)
+TfmCounters::TfmCounters(QWidget* parent) : GuardedHandlers(parent)
 {
     setObjectName(u"fmCounters"_qs);
     setWindowTitle(u"Показания счетчиков газовых котельных"_qs);

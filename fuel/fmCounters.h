@@ -10,6 +10,7 @@
 // The form also has room for a list of the branch's readings over a period
 // (Panel3, hidden; no command shows it yet).
 
+#include "format/Handlers.h"
 #include "forms/Staging.h"
 #include "ui/LookupList.h"
 
@@ -19,7 +20,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 
-class TfmCounters : public QDialog {
+class TfmCounters : public vesk::GuardedHandlers<QDialog> {
     Q_OBJECT
 public:
     explicit TfmCounters(QWidget* parent = nullptr);

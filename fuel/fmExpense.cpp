@@ -76,7 +76,7 @@ void setColour(QLabel* panel, const QColor& colour)
 
 } // namespace
 
-TfmExpense::TfmExpense(QWidget* parent) : QDialog(parent)
+TfmExpense::TfmExpense(QWidget* parent) : GuardedHandlers(parent)
 {
     setObjectName(u"fmExpense"_qs);
     setWindowTitle(u"Расход"_qs);

@@ -6,6 +6,7 @@
 // when its edit is left, and the day is committed by "Применить"
 // (usp_save_expense). Opened by "Ввод расходов" (Fuel_2, SBExpense).
 
+#include "format/Handlers.h"
 #include "forms/Staging.h"
 #include "ui/LookupList.h"
 
@@ -15,7 +16,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 
-class TfmExpense : public QDialog {
+class TfmExpense : public vesk::GuardedHandlers<QDialog> {
     Q_OBJECT
 public:
     explicit TfmExpense(QWidget* parent = nullptr);

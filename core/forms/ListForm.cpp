@@ -12,7 +12,7 @@ constexpr int kCountWidth = 60;
 } // namespace
 
 ListForm::ListForm(QWidget* parent, const QString& caption, int width, int height, bool withTopPanel)
-    : QDialog(parent)
+    : GuardedHandlers(parent)
 {
     setWindowTitle(caption);
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);

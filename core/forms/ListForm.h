@@ -6,6 +6,7 @@
 // screen when shown. Controls of the panels are placed at fixed positions;
 // the panels and the list follow the form's size.
 
+#include "format/Handlers.h"
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -13,7 +14,7 @@
 
 namespace vesk::forms {
 
-class ListForm : public QDialog {
+class ListForm : public vesk::GuardedHandlers<QDialog> {
     Q_OBJECT
 public:
     ListForm(QWidget* parent, const QString& caption, int width, int height, bool withTopPanel = true);

@@ -66,7 +66,7 @@ qint64 Variant::toInt64() const
     if (v_.typeId() == QMetaType::QString) {
         if (auto n = parseInteger(v_.toString().trimmed()))
             return *n;
-        throw ConversionError(u"'%1' is not a valid integer value"_qs.arg(v_.toString()));
+        throw ConversionError(u"'%1' is not a valid integer value"_qs.arg(shownInput(v_.toString())));
     }
     cannotConvert(v_, "Integer");
 }

@@ -268,14 +268,14 @@ QDateTime strToDateTime(QStringView text)
 {
     if (auto v = parseDateTime(text.trimmed()))
         return *v;
-    throw ConversionError(u"'%1' is not a valid date and time"_qs.arg(text));
+    throw ConversionError(u"'%1' is not a valid date and time"_qs.arg(shownInput(text)));
 }
 
 QDate strToDate(QStringView text)
 {
     const auto v = parseDateTime(text.trimmed());
     if (!v || v->time() != QTime(0, 0))
-        throw ConversionError(u"'%1' is not a valid date"_qs.arg(text));
+        throw ConversionError(u"'%1' is not a valid date"_qs.arg(shownInput(text)));
     return v->date();
 }
 

@@ -3,6 +3,7 @@
 // boundary shows the text in the standard error box and the program goes on.
 
 #include <QString>
+#include <QStringView>
 #include <stdexcept>
 
 namespace vesk {
@@ -28,5 +29,12 @@ class DatabaseError : public Error {
 public:
     using Error::Error;
 };
+
+// An outside value (a line of a file, a typed text, a name) as a message
+// quotes it: at most kShownInputLength characters, a longer one cut with "…",
+// and control characters (line breaks, tabs...) shown as spaces, so that a
+// box stays readable whatever the value holds.
+inline constexpr qsizetype kShownInputLength = 40;
+QString shownInput(QStringView text);
 
 } // namespace vesk

@@ -131,14 +131,14 @@ double strToFloat(QStringView text)
 {
     if (auto v = parseFloat(text.trimmed()))
         return *v;
-    throw ConversionError(u"'%1' is not a valid floating point value"_qs.arg(text));
+    throw ConversionError(u"'%1' is not a valid floating point value"_qs.arg(shownInput(text)));
 }
 
 int strToInt(QStringView text)
 {
     const auto v = parseInteger(text.trimmed());
     if (!v || *v < std::numeric_limits<int>::min() || *v > std::numeric_limits<int>::max())
-        throw ConversionError(u"'%1' is not a valid integer value"_qs.arg(text));
+        throw ConversionError(u"'%1' is not a valid integer value"_qs.arg(shownInput(text)));
     return int(*v);
 }
 

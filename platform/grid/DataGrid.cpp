@@ -88,7 +88,7 @@ public:
 
 } // namespace
 
-DataGrid::DataGrid(QWidget* parent) : QWidget(parent), model_(std::make_unique<GridModel>())
+DataGrid::DataGrid(QWidget* parent) : GuardedHandlers(parent), model_(std::make_unique<GridModel>())
 {
     auto* view = new GridView(this);
     view_ = view;
@@ -192,6 +192,13 @@ DataGrid::~DataGrid()
         if (Dataset* ds = dataset())
             ds->setRowFilter(nullptr);
     link_.reset();
+    // The view's destruction sends events (the viewport's and the filter
+    // editor's going) while the view is no longer a view: the grid stops
+    // watching them first.
+    view_->removeEventFilter(this);
+    view_->viewport()->removeEventFilter(this);
+    if (filterEditor_)
+        filterEditor_->removeEventFilter(this);
     // The view goes with the widget tree; it must not outlive its model.
     delete view_;
 }

@@ -15,6 +15,7 @@
 // and filtering are the dataset's (an index over the fetched rows); the grid
 // keeps its markers and filter texts and puts them back after a re-run.
 
+#include "format/Handlers.h"
 #include "grid/GridCell.h"
 #include "grid/GridColumn.h"
 
@@ -57,7 +58,7 @@ enum class FindFlag : quint8 {
 Q_DECLARE_FLAGS(FindFlags, FindFlag)
 Q_DECLARE_OPERATORS_FOR_FLAGS(FindFlags)
 
-class DataGrid : public QWidget {
+class DataGrid : public GuardedHandlers<QWidget> {
     Q_OBJECT
 public:
     static constexpr GridOptions defaultOptions = GridOption::Indicator | GridOption::ResizeColumns;

@@ -2,6 +2,7 @@
 
 #include "data/Dataset.h"
 #include "format/DateTimeFormat.h"
+#include "format/Handlers.h"
 #include "format/NumberFormat.h"
 #include "grid/GridModel.h"
 
@@ -11,6 +12,9 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyleOptionButton>
+#include <QTimer>
+
+#include <utility>
 
 #include <cmath>
 
@@ -129,8 +133,13 @@ void GridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, 
     const QPalette& pal = option.palette;
     cell.colors.background = config.background.isValid() ? config.background : pal.color(QPalette::Base);
     cell.colors.text = pal.color(QPalette::Text);
-    if (hook_)
-        hook_(cell);
+    if (hook_) {
+        try {
+            hook_(cell);
+        } catch (...) {
+            paintFailed();
+        }
+    }
     if (selected) {
         const QPalette::ColorGroup group =
             alwaysShowSelection_ || view_->hasFocus() ? QPalette::Active : QPalette::Inactive;
@@ -138,7 +147,15 @@ void GridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, 
         cell.colors.text = pal.color(group, QPalette::HighlightedText);
     }
     const auto it = painters_.find(index.column());
-    if (it == painters_.end() || !it->second(painter, cell))
+    bool drawn = false;
+    if (it != painters_.end()) {
+        try {
+            drawn = it->second(painter, cell);
+        } catch (...) {
+            paintFailed();
+        }
+    }
+    if (!drawn)
         cell.drawDefault(painter);
     if (selected && rowSelect_ && view_->hasFocus() && current.column() == index.column()) {
         QStyleOptionFocusRect focus;
@@ -147,6 +164,16 @@ void GridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, 
         focus.backgroundColor = cell.colors.background;
         view_->style()->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, painter, view_);
     }
+}
+
+void GridDelegate::paintFailed() const
+{
+    // A hook that fails while the view paints is shown from the event loop,
+    // once the painting is over; one report waits at a time.
+    if (paintFailure_)
+        return;
+    paintFailure_ = std::current_exception();
+    QTimer::singleShot(0, this, [this] { reportCaught(std::exchange(paintFailure_, nullptr)); });
 }
 
 QSize GridDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const
@@ -161,6 +188,8 @@ QWidget* GridDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&
     if (model_->column(index.column()).checkBox)
         return nullptr;
     auto* editor = new QLineEdit(parent);
+    editor_ = editor;
+    editing_ = index;
     editor->setFrame(false);
     editor->setAlignment(alignmentOf(model_, index.column()) | Qt::AlignVCenter);
     return editor;
@@ -173,35 +202,69 @@ void GridDelegate::setEditorData(QWidget* editor, const QModelIndex& index) cons
     line->selectAll();
 }
 
-void GridDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const
+std::optional<QVariant> GridDelegate::typedValue(const QString& typed, const QModelIndex& index) const
 {
-    const QString typed = static_cast<QLineEdit*>(editor)->text();
     const Dataset* ds = model_->dataset();
     const int field = model_->fieldOf(index.column());
     if (!ds || field < 0)
-        return;
-    QVariant value;
+        return std::nullopt;
     const QString trimmed = typed.trimmed();
     switch (ds->rows().column(field).type) {
     case FieldType::Text:
-        value = typed;
-        break;
+        return QVariant(typed);
     case FieldType::Integer:
-        if (!trimmed.isEmpty())
-            value = strToInt(trimmed);
-        break;
+        return trimmed.isEmpty() ? QVariant() : QVariant(strToInt(trimmed));
     case FieldType::Float:
-        if (!trimmed.isEmpty())
-            value = strToFloat(trimmed);
-        break;
+        return trimmed.isEmpty() ? QVariant() : QVariant(strToFloat(trimmed));
     case FieldType::DateTime:
-        if (!trimmed.isEmpty())
-            value = strToDateTime(trimmed);
-        break;
+        return trimmed.isEmpty() ? QVariant() : QVariant(strToDateTime(trimmed));
     case FieldType::Boolean:
-        return;
+        break;
     }
-    model->setData(index, value, Qt::EditRole);
+    return std::nullopt;
+}
+
+void GridDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const
+{
+    // Called by the view while it commits: a refusal is reported here, not
+    // thrown back through the view.
+    guarded([&] {
+        if (const std::optional<QVariant> value = typedValue(static_cast<QLineEdit*>(editor)->text(), index))
+            model->setData(index, *value, Qt::EditRole);
+    });
+}
+
+bool GridDelegate::typedTextReads(QLineEdit* editor)
+{
+    if (editor != editor_ || !editing_.isValid())
+        return true;
+    try {
+        typedValue(editor->text(), editing_);
+        return true;
+    } catch (...) {
+        // The box takes the focus from the editor: that is no second refusal.
+        if (!refusing_) {
+            refusing_ = true;
+            reportCaught(std::current_exception());
+            refusing_ = false;
+        }
+        return false;
+    }
+}
+
+bool GridDelegate::eventFilter(QObject* object, QEvent* event)
+{
+    // Enter, Tab and leaving the cell commit; text that does not read as a
+    // value of the field is refused first, and the editor stays open with it.
+    auto* editor = qobject_cast<QLineEdit*>(object);
+    bool commits = event->type() == QEvent::FocusOut;
+    if (event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        commits = key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Tab || key == Qt::Key_Backtab;
+    }
+    if (editor && commits && !typedTextReads(editor))
+        return true;
+    return QStyledItemDelegate::eventFilter(object, event);
 }
 
 void GridDelegate::updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option, const QModelIndex&) const

@@ -49,7 +49,7 @@ ColumnFilter ColumnFilter::parse(const QString& text, FieldType type, const QStr
     if (text.trimmed().isEmpty())
         return filter;
     auto fail = [&](const QString& term, const QString& why) {
-        throw ConversionError(u"Фильтр столбца \"%1\": условие \"%2\" %3"_qs.arg(columnTitle, term, why));
+        throw ConversionError(u"Фильтр столбца \"%1\": условие \"%2\" %3"_qs.arg(columnTitle, shownInput(term), why));
     };
     for (const QString& alternative : splitOutsideQuotes(text, u" OR ")) {
         std::vector<Term> terms;

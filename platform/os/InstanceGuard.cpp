@@ -14,12 +14,15 @@ namespace vesk::os {
 
 namespace {
 
-QString runtimeFolder()
+// One folder per user of the machine, whatever the environment of the start
+// says: a copy started from the desktop (XDG_RUNTIME_DIR set) and one started
+// from a shell or a job without it, or with another TMPDIR, must meet.
+QString lockFolder()
 {
-    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    if (!runtime.isEmpty() && QDir(runtime).exists())
-        return runtime;
-    return QDir::tempPath() + u"/vesk-" + QString::number(::getuid());
+    const QString own = qEnvironmentVariable("VESK_INSTANCE_DIR");
+    if (!own.isEmpty())
+        return own;
+    return u"/tmp/vesk-"_qs + QString::number(::getuid());
 }
 
 [[noreturn]] void fail(const char* what)
@@ -38,24 +41,24 @@ QString InstanceGuard::lockPath(const QString& name)
 {
     QString file = name;
     file.replace(u'/', u'_');
-    return runtimeFolder() + u'/' + file + u".lock";
+    return lockFolder() + u'/' + file + u".lock";
 }
 
 bool InstanceGuard::acquire(const QString& name)
 {
     if (held())
         return true;
-    const QString folder = runtimeFolder();
+    const QString folder = lockFolder();
     const QByteArray folderPath = QFile::encodeName(folder);
     if (::mkdir(folderPath.constData(), 0700) != 0 && errno != EEXIST)
-        fail("cannot make the runtime folder");
+        fail("cannot make the folder of the instance lock");
     // A folder of that name made by someone else is not ours to lock in.
     struct stat folderState {};
     if (::lstat(folderPath.constData(), &folderState) != 0)
-        fail("cannot inspect the runtime folder");
+        fail("cannot inspect the folder of the instance lock");
     if (!S_ISDIR(folderState.st_mode) || folderState.st_uid != ::getuid()) {
         errno = EPERM;
-        fail("the runtime folder belongs to another user");
+        fail("the folder of the instance lock belongs to another user");
     }
     const QByteArray path = QFile::encodeName(lockPath(name));
     // O_NOFOLLOW: a link planted in a shared temporary folder is not followed.

@@ -335,7 +335,7 @@ QString catalogueFile(const QString& folder, const QString& catalogue)
     static const QRegularExpression plain(u"^[\\w][\\w.\\- ]{0,127}$"_qs,
                                           QRegularExpression::UseUnicodePropertiesOption);
     if (!plain.match(catalogue).hasMatch() || catalogue.contains(u".."))
-        throw DatabaseError(u"Cannot open database \"%1\": the name is not valid."_qs.arg(catalogue));
+        throw DatabaseError(u"Cannot open database \"%1\": the name is not valid."_qs.arg(shownInput(catalogue)));
     return QDir(folder).filePath(catalogue + u".sqlite"_qs);
 }
 

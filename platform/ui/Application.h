@@ -1,7 +1,12 @@
 #pragma once
 // The application object with the program's error boundary: an exception that
-// leaves an event handler is caught where the event loop delivered the event,
-// shown in the standard error box, and the program goes on; nothing is undone.
+// leaves a handler is shown in the standard error box, and the program goes
+// on; nothing is undone. Handlers catch their own exceptions where they run
+// (format/Handlers.h says why); the application makes the error box their
+// reporter, and its notify() is the last stop for anything that still
+// reaches the event loop.
+
+#include "format/Handlers.h"
 
 #include <QApplication>
 #include <exception>
@@ -12,6 +17,7 @@ class Application : public QApplication {
     Q_OBJECT
 public:
     Application(int& argc, char** argv);
+    ~Application() override;
 
     bool notify(QObject* receiver, QEvent* event) override;
 };
@@ -20,18 +26,10 @@ public:
 // serves handlers run outside the event loop (a form's creation).
 void reportException(const std::exception& error);
 void reportUnknownException();
+// The reporter of the handlers' boundary: the error box.
+void reportError(std::exception_ptr error);
 
 // Runs a handler under the boundary, for code that calls handlers directly.
-template <typename F>
-void guarded(F&& handler)
-{
-    try {
-        handler();
-    } catch (const std::exception& e) {
-        reportException(e);
-    } catch (...) {
-        reportUnknownException();
-    }
-}
+using vesk::guarded;
 
 } // namespace vesk::ui

@@ -364,7 +364,7 @@ double numberFromText(QStringView text)
         throw ConversionError(u"Не введено число."_qs);
     if (const auto v = parseFloat(text.trimmed()))
         return *v;
-    throw ConversionError(u"«%1» не является числом."_qs.arg(text));
+    throw ConversionError(u"«%1» не является числом."_qs.arg(shownInput(text)));
 }
 
 double editNumber(const QLineEdit* edit) { return numberFromText(edit->text()); }

@@ -28,7 +28,8 @@ private:
 
 } // namespace
 
-FixedForm::FixedForm(QWidget* parent, const QString& caption, int width, int height) : QDialog(parent)
+FixedForm::FixedForm(QWidget* parent, const QString& caption, int width, int height)
+    : GuardedHandlers(parent)
 {
     setWindowTitle(caption);
     setFixedSize(width, height);

@@ -1,7 +1,10 @@
 #pragma once
 // The base of the program's forms: a fixed-size dialog whose controls sit at
 // fixed positions and sizes (in pixels of the form's client area), centred on
-// the screen when shown, with the form's own font.
+// the screen when shown, with the form's own font. Its handlers run under the
+// error boundary (format/Handlers.h): connect() in a form wires them so.
+
+#include "format/Handlers.h"
 
 #include <QDialog>
 #include <QFont>
@@ -10,7 +13,7 @@ class QLineEdit;
 
 namespace vesk::ui {
 
-class FixedForm : public QDialog {
+class FixedForm : public GuardedHandlers<QDialog> {
     Q_OBJECT
 public:
     FixedForm(QWidget* parent, const QString& caption, int width, int height);

@@ -8,7 +8,7 @@
 
 namespace vesk::ui {
 
-LookupList::LookupList(QWidget* parent) : QComboBox(parent)
+LookupList::LookupList(QWidget* parent) : GuardedHandlers(parent)
 {
     setEditable(false);
     connect(this, &QComboBox::activated, this, &LookupList::chosenByOperator);

@@ -11,10 +11,11 @@
 #include <QVariant>
 
 #include "data/DatasetModel.h"
+#include "format/Handlers.h"
 
 namespace vesk::ui {
 
-class LookupList : public QComboBox {
+class LookupList : public GuardedHandlers<QComboBox> {
     Q_OBJECT
 public:
     explicit LookupList(QWidget* parent = nullptr);

@@ -29,6 +29,7 @@ struct LoginFixture {
         qputenv("XDG_CONFIG_HOME", root.filePath(u"config"_qs).toUtf8());
         qputenv("XDG_DATA_HOME", root.filePath(u"data"_qs).toUtf8());
         qputenv("XDG_RUNTIME_DIR", root.filePath(u"run"_qs).toUtf8());
+        qputenv("VESK_INSTANCE_DIR", root.filePath(u"run"_qs).toUtf8());
         qputenv("VESK_MACHINE_SETTINGS", root.filePath(u"machine.conf"_qs).toUtf8());
         QDir().mkpath(root.filePath(u"run"_qs));
         serverFolder = root.filePath(u"server"_qs);

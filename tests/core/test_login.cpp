@@ -6,6 +6,7 @@
 #include "ui/Application.h"
 #include "ui/Dialogs.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <memory>
 
@@ -147,6 +148,52 @@ private Q_SLOTS:
         QCOMPARE(fmAuth->pass->displayText(), u"***"_qs);
     }
 
+    void tabWalksTheControlsOneStepAtATime()
+    {
+        create();
+        QStringList forward, backward;
+        bool loggedIn = false;
+        seam_->onShow = [&](QDialog&) {
+            const auto walk = [&](QStringList& into, Qt::Key key) {
+                for (int i = 0; i < 5; ++i) {
+                    QTest::keyClick(QApplication::focusWidget(), key);
+                    into << QApplication::focusWidget()->objectName();
+                }
+            };
+            QTest::keyClicks(fmAuth->pass, u"secret"_qs);
+            fmAuth->role->setFocus();
+            walk(forward, Qt::Key_Tab);
+            fmAuth->exit->setFocus();
+            walk(backward, Qt::Key_Backtab);
+            // One Tab from the typed password is "Вход": Enter there signs in.
+            fmAuth->pass->setFocus();
+            QTest::keyClick(fmAuth->pass, Qt::Key_Tab);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            loggedIn = OperatorContext.LoginOk == 1;
+        };
+        vesk::ui::showModal(*fmAuth);
+        QCOMPARE(forward, QStringList({u"user"_qs, u"pass"_qs, u"ok"_qs, u"exit"_qs, u"role"_qs}));
+        QCOMPARE(backward, QStringList({u"ok"_qs, u"pass"_qs, u"user"_qs, u"role"_qs, u"exit"_qs}));
+        QVERIFY(loggedIn);
+        QVERIFY(seam_->messages.empty());
+    }
+
+    void tabFromABlankPasswordPassesTheDisabledVhod()
+    {
+        // "Вход" is disabled until a password is typed and takes no focus;
+        // the next control is "Выход", as Enter in a blank password goes there.
+        create();
+        QStringList reached;
+        seam_->onShow = [&](QDialog&) {
+            QTest::keyClick(fmAuth->pass, Qt::Key_Tab);
+            reached << QApplication::focusWidget()->objectName();
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+            reached << QApplication::focusWidget()->objectName();
+        };
+        vesk::ui::showModal(*fmAuth);
+        QCOMPARE(reached, QStringList({u"exit"_qs, u"pass"_qs}));
+    }
+
     void choosingARoleReplacesTheOperators()
     {
         create();
@@ -274,6 +321,46 @@ private Q_SLOTS:
         QVERIFY(seam_->shown.empty());
         QCOMPARE(OperatorContext.LoginOk, quint8(0));
         QCOMPARE(fx_.params(), before);
+    }
+
+    void catalogueNameThatIsNoNameIsQuotedCut()
+    {
+        // Line 1 of a damaged parameter file deciphers to a long run of bytes.
+        const QByteArray name = vesk::TextCipher().encipher(QByteArray(QByteArray("Vesk/") + QByteArray(3000, 'q')));
+        fx_.writeParamText(name + "\r\n2\r\n" + QByteArray::number(LoginFixture::kBranch) + "\r\n");
+        create();
+        QCOMPARE(seam_->messages.size(), size_t(1));
+        const QString& text = seam_->messages.front().text;
+        QVERIFY2(text.startsWith(u"Не удалось подключиться к серверу!\r"_qs), qPrintable(text.left(300)));
+        QVERIFY2(text.contains(u"\"Vesk/qqqq"_qs) && text.size() < 200, qPrintable(text.left(300)));
+    }
+
+    void vhodWithoutAConnectionSaysSo_data()
+    {
+        QTest::addColumn<bool>("serverMissing");
+        QTest::newRow("the server did not answer") << true;
+        QTest::newRow("the parameter file stopped the connecting") << false;
+    }
+    void vhodWithoutAConnectionSaysSo()
+    {
+        QFETCH(bool, serverMissing);
+        if (serverMissing)
+            fx_.useLocalServer(fx_.root.filePath(u"no-such-server"_qs));
+        else
+            fx_.writeParamText("\r\n2\r\nthree\r\n");
+        create();
+        QCOMPARE(seam_->messages.size(), size_t(1)); // what the creation reported
+        vesk::ui::clearTerminateRequest();
+        QTest::keyClicks(fmAuth->pass, u"secret"_qs);
+        fmAuth->ok->click();
+        QCOMPARE(seam_->messages.size(), size_t(2));
+        const auto& m = seam_->messages.back();
+        QCOMPARE(m.text, u"Не удалось подключиться к серверу!"_qs);
+        QCOMPARE(m.caption, u"Ошибка"_qs);
+        QCOMPARE(m.icon, BoxIcon::Error);
+        QCOMPARE(OperatorContext.LoginOk, quint8(0));
+        QCOMPARE(fmAuth->result(), int(QDialog::Rejected));
+        QCOMPARE(fmAuth->pass->text(), u"secret"_qs);
     }
 
     void centralServerNotSetNamesTheSettingsFile()

@@ -129,6 +129,31 @@ private Q_SLOTS:
         QCOMPARE(c.ConnMode, 42);
     }
 
+    void longBadLineIsQuotedCut()
+    {
+        // A file that is not a parameter file at all: a line of 100 000 bytes.
+        const QByteArray line = "12" + QByteArray(100000, 'z');
+        put(file().path(), "\r\n2\r\n" + line + "\r\n");
+        TOperatorContext c = sentinel();
+        try {
+            file().read(c);
+            QFAIL("read a line that is not a number");
+        } catch (const vesk::ConversionError& e) {
+            QVERIFY2(e.message().contains(u"строка 3"_qs), qPrintable(e.message().left(300)));
+            QVERIFY2(e.message().contains(u"\"12zzzzzzzz"_qs), qPrintable(e.message().left(300)));
+            QVERIFY2(e.message().size() < file().workingCopyPath().size() + 120, qPrintable(e.message().left(300)));
+        }
+        // A catalogue name that cannot be written back (a byte that enciphers
+        // to a line break) is quoted cut too.
+        c.DbName = u"Vesk"_qs + QChar(0x05) + QString(u'x').repeated(500);
+        try {
+            file().write(c);
+            QFAIL("wrote a name with a line break");
+        } catch (const vesk::Error& e) {
+            QVERIFY2(e.message().size() < 120 && e.message().contains(u"\"Vesk xxx"_qs), qPrintable(e.message()));
+        }
+    }
+
     void missingFileStopsTheReading()
     {
         TOperatorContext c;

@@ -404,12 +404,10 @@ private Q_SLOTS:
                  .arg(key.section(u'/', 0, 0), key.section(u'/', 1)));
         seam_->onShow = [&](QDialog&) {
             SQL->spSort.setCurrentRow(row);
-            try {
-                fmOrder->findChild<QToolButton*>(button)->click();
-                QFAIL("the move did not fail");
-            } catch (const vesk::DatabaseError& e) {
-                QVERIFY2(e.message().contains(u"Нет связи с сервером."_qs), qPrintable(e.message()));
-            }
+            // The failure is shown in the error box where the handler runs.
+            fmOrder->findChild<QToolButton*>(button)->click();
+            QVERIFY2(seam_->texts().join(u'\n').contains(u"Нет связи с сервером."_qs),
+                     qPrintable(seam_->texts().join(u'\n')));
             QCOMPARE(orderOnServer(1), kBranch1Order);
             // The list shows the server's numbers again, on the same row.
             QCOMPARE(currentOrderRow(), key + u'=' + QString::number(row + 1));

@@ -4,6 +4,8 @@
 
 #include <QTest>
 
+#include <functional>
+
 using namespace vesk;
 
 class FormatTest : public QObject {
@@ -94,6 +96,44 @@ private Q_SLOTS:
         }
         QVERIFY_THROWS_EXCEPTION(ConversionError, strToInt(u"7x"));
         QCOMPARE(strToInt(u"-42"), -42);
+    }
+
+    void quotedInputIsCutToAReadableLength_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("shown");
+        const QString forty = QString(u'7').repeated(40);
+        QTest::newRow("short") << u"abc"_qs << u"abc"_qs;
+        QTest::newRow("empty") << QString() << QString();
+        QTest::newRow("forty") << forty << forty;
+        QTest::newRow("forty-one") << forty + u'8' << forty + u'…';
+        QTest::newRow("a whole file") << QString(u'Ж').repeated(100000) << QString(u'Ж').repeated(40) + u'…';
+        QTest::newRow("line breaks and tabs") << u"12\r\n\t3\x01"_qs << u"12   3 "_qs;
+        // 39 characters and one outside the basic plane: the pair is not split.
+        QTest::newRow("surrogate pair at the cut") << QString(u'x').repeated(39) + u"😀z"_qs
+                                                   << QString(u'x').repeated(39) + u'…';
+    }
+    void quotedInputIsCutToAReadableLength()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, shown);
+        QCOMPARE(shownInput(text), shown);
+    }
+
+    void conversionErrorsQuoteALongTextCut()
+    {
+        const QString pasted = u"1"_qs + QString(u'x').repeated(5000);
+        for (const auto& convert : std::initializer_list<std::function<void()>>{
+                 [&] { strToFloat(pasted); }, [&] { strToInt(pasted); }, [&] { strToDateTime(pasted); },
+                 [&] { strToDate(pasted); }}) {
+            try {
+                convert();
+                QFAIL("no error");
+            } catch (const ConversionError& e) {
+                QVERIFY2(e.message().size() < 100, qPrintable(e.message().left(200)));
+                QVERIFY2(e.message().contains(u"'1xxxxxxxxx"_qs), qPrintable(e.message()));
+            }
+        }
     }
 
     void strictDates_data()

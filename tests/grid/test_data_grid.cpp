@@ -6,8 +6,10 @@
 #include "GridFixture.h"
 
 #include "format/Errors.h"
+#include "format/Handlers.h"
 #include "grid/DataGrid.h"
 #include "grid/FindDialog.h"
+#include "grid/GridHeader.h"
 
 #include <QHeaderView>
 #include <QLineEdit>
@@ -56,6 +58,31 @@ QList<QVariant> columnValues(const Dataset& ds, const char* field)
     return out;
 }
 
+// What reaches the error boundary while it lives (the test program has no
+// error box).
+struct Refusals {
+    static inline QStringList* current = nullptr;
+    QStringList messages;
+    Refusals()
+    {
+        current = &messages;
+        setErrorReporter([](std::exception_ptr error) {
+            try {
+                std::rethrow_exception(error);
+            } catch (const Error& e) {
+                *current << e.message();
+            } catch (...) {
+                *current << u"?"_qs;
+            }
+        });
+    }
+    ~Refusals()
+    {
+        setErrorReporter(nullptr);
+        current = nullptr;
+    }
+};
+
 struct BoundGrid {
     RowsDataset ds;
     DatasetModel source{&ds};
@@ -94,6 +121,7 @@ private Q_SLOTS:
     void typedNumberIsReadStrictly();
     void findMovesToNextCellWithText();
     void eventsCarrySelectedColumnAndField();
+    void gridDestroyedWithFilterOpenLeavesDatasetWhole();
 };
 
 void DataGridTest::cursorMovedInCodeMovesGrid()
@@ -393,17 +421,30 @@ void DataGridTest::typedNumberIsReadStrictly()
     QTest::keyClick(editor, Qt::Key_Return);
     QTRY_COMPARE(g.ds.value(0, 3).toDouble(), -3.5); // the delegate commits on its next turn
     QCOMPARE(g.shown(0, 3), u"-3,5"_qs);
-    // A point is not the decimal mark: the delegate refuses it by name.
+    // A point is not the decimal mark: the delegate refuses it by name, and
+    // the editor stays open with what was typed.
+    Refusals refusals;
+    g.view()->edit(den);
+    editor = g.view()->viewport()->findChild<QLineEdit*>();
+    QVERIFY(editor && editor->isVisible());
+    editor->setText(u"3.5"_qs);
+    QTest::keyClick(editor, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    QCOMPARE(refusals.messages.size(), 1);
+    QVERIFY2(refusals.messages.front().contains(u"3.5"_qs), qPrintable(refusals.messages.front()));
+    QVERIFY(editor->isVisible());
+    QCOMPARE(editor->text(), u"3.5"_qs);
+    QCOMPARE(g.ds.value(0, 3).toDouble(), -3.5);
+    // Committed some other way (the view's own commit), it is refused the same.
     auto* line = new QLineEdit;
     line->setText(u"3.5"_qs);
-    try {
-        g.view()->itemDelegate()->setModelData(line, g.view()->model(), den);
-        QFAIL("a number with a point was taken");
-    } catch (const ConversionError& error) {
-        QVERIFY2(error.message().contains(u"3.5"_qs), qPrintable(error.message()));
-    }
+    g.view()->itemDelegate()->setModelData(line, g.view()->model(), den);
     delete line;
+    QCOMPARE(refusals.messages.size(), 2);
     QCOMPARE(g.ds.value(0, 3).toDouble(), -3.5);
+    QTest::keyClick(editor, Qt::Key_Escape);
+    QTRY_VERIFY(!editor->isVisible());
+    QCOMPARE(g.shown(0, 3), u"-3,5"_qs);
 }
 
 void DataGridTest::findMovesToNextCellWithText()
@@ -449,6 +490,35 @@ void DataGridTest::eventsCarrySelectedColumnAndField()
     QTest::keyClick(g.view(), Qt::Key_Up);
     QCOMPARE(keys, 1);
     QCOMPARE(g.ds.currentRow(), 0);
+}
+
+void DataGridTest::gridDestroyedWithFilterOpenLeavesDatasetWhole()
+{
+    // A form closes while the operator types a condition into the filter row:
+    // the grid goes first, the dataset stays with every row.
+    RowsDataset ds;
+    ds.served = overviewRows();
+    ds.open();
+    DatasetModel source(&ds);
+    QWidget window;
+    auto* grid = new DataGrid(&window);
+    grid->setOptions(DataGrid::defaultOptions | GridOption::FilterRow);
+    grid->setColumns(overviewColumns());
+    grid->setDataSource(&source);
+    grid->resize(600, 300);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    auto* header = qobject_cast<GridHeader*>(grid->view()->horizontalHeader());
+    QVERIFY(header);
+    Q_EMIT header->filterCellClicked(2);
+    auto* editor = header->viewport()->findChild<QLineEdit*>();
+    QVERIFY(editor && editor->isVisible());
+    editor->insert(u"Мазут"_qs);
+    QCOMPARE(ds.recordCount(), 5);
+    delete grid;
+    QCOMPARE(ds.recordCount(), 5);
+    ds.requery();
+    QCOMPARE(ds.recordCount(), 5);
 }
 
 QTEST_MAIN(DataGridTest)

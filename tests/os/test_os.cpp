@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <iostream>
 #include <string>
+#include <unistd.h>
 
 using namespace vesk::os;
 
@@ -60,6 +61,7 @@ private Q_SLOTS:
     {
         QVERIFY(home_.isValid());
         qputenv("XDG_RUNTIME_DIR", home_.filePath(u"run"_qs).toUtf8());
+        qputenv("VESK_INSTANCE_DIR", home_.filePath(u"locks"_qs).toUtf8());
         qputenv("XDG_CONFIG_HOME", home_.filePath(u"config"_qs).toUtf8());
         qputenv("XDG_DATA_HOME", home_.filePath(u"data"_qs).toUtf8());
         QDir().mkpath(home_.filePath(u"run"_qs));
@@ -96,6 +98,54 @@ private Q_SLOTS:
         QCOMPARE(third.readLine().trimmed(), QByteArray("refused"));
         third.closeWriteChannel();
         QVERIFY(third.waitForFinished(10000));
+    }
+
+    void secondStartIsRefusedWithOrWithoutARuntimeFolder_data()
+    {
+        QTest::addColumn<bool>("firstHasOne");
+        QTest::newRow("first from the desktop, second from a shell") << true;
+        QTest::newRow("first from a shell, second from the desktop") << false;
+    }
+    void secondStartIsRefusedWithOrWithoutARuntimeFolder()
+    {
+        QFETCH(bool, firstHasOne);
+        const QByteArray runtime = home_.filePath(u"run"_qs).toUtf8();
+        const auto runtimeFolder = [&](bool set) {
+            if (set)
+                qputenv("XDG_RUNTIME_DIR", runtime);
+            else
+                qunsetenv("XDG_RUNTIME_DIR");
+        };
+        runtimeFolder(firstHasOne);
+        QProcess first;
+        startHolder(first);
+        runtimeFolder(!firstHasOne);
+        InstanceGuard second;
+        const bool taken = second.acquire(kGuard);
+        runtimeFolder(true);
+        first.closeWriteChannel();
+        QVERIFY(first.waitForFinished(10000));
+        QVERIFY(!taken);
+    }
+
+    void lockIsInOneFolderPerUser()
+    {
+        // Where a real start puts it: nothing is made here, the path is only read.
+        const QByteArray own = qgetenv("VESK_INSTANCE_DIR");
+        qunsetenv("VESK_INSTANCE_DIR");
+        const QString expected = u"/tmp/vesk-%1/Programm Name.lock"_qs.arg(::getuid());
+        QStringList paths;
+        qputenv("XDG_RUNTIME_DIR", home_.filePath(u"run"_qs).toUtf8());
+        paths << InstanceGuard::lockPath(kGuard);
+        qunsetenv("XDG_RUNTIME_DIR");
+        paths << InstanceGuard::lockPath(kGuard);
+        qputenv("TMPDIR", home_.filePath(u"tmp"_qs).toUtf8());
+        paths << InstanceGuard::lockPath(kGuard);
+        qunsetenv("TMPDIR");
+        qputenv("XDG_RUNTIME_DIR", home_.filePath(u"run"_qs).toUtf8());
+        qputenv("VESK_INSTANCE_DIR", own);
+        QCOMPARE(paths, QStringList({expected, expected, expected}));
+        QCOMPARE(InstanceGuard::lockPath(u"a/b"_qs), QString::fromUtf8(own) + u"/a_b.lock"_qs);
     }
 
     void codePageKeepsEveryByte()

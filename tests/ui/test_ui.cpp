@@ -9,7 +9,9 @@
 #include "ui/FixedForm.h"
 #include "ui/LookupList.h"
 
+#include <QButtonGroup>
 #include <QGuiApplication>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
 #include <QSignalSpy>
@@ -39,6 +41,38 @@ protected:
             set.setText(set.rowCount() - 1, 1, name);
         }
         return set;
+    }
+};
+
+// A form's window: its handlers and its own event handlers run under the boundary.
+class Window : public vesk::GuardedHandlers<QWidget> {
+public:
+    Window() { resize(300, 200); }
+    int others = 0;
+    int presses = 0;
+    int changes = 0;
+
+    void wire(QPushButton* failing, QPushButton* other)
+    {
+        connect(failing, &QPushButton::clicked, this, [] {
+            throw vesk::DatabaseError(u"Нарушено ограничение уникальности"_qs);
+        });
+        connect(other, &QPushButton::clicked, this, &Window::otherClick);
+    }
+    void otherClick()
+    {
+        ++others;
+        if (others == 2)
+            throw std::runtime_error("bad_alloc-like failure");
+    }
+    void changed() { ++changes; }
+    void failing(const QString& text) { throw vesk::Error(u"Не сохранено: "_qs + text); }
+
+protected:
+    void mousePressEvent(QMouseEvent*) override
+    {
+        if (++presses == 1)
+            throw vesk::Error(u"Кнопка мыши не отпущена"_qs);
     }
 };
 
@@ -97,30 +131,57 @@ private Q_SLOTS:
 
     void exceptionLeavingAHandlerIsShownAndTheProgramGoesOn()
     {
+        // Handlers wired as a form wires them: the failure is shown where the
+        // handler runs, and the click's own delivery goes on (the group the
+        // button belongs to still hears it).
         ScriptedDialogs seam;
-        QWidget window;
+        Window window;
         auto* failing = new QPushButton(u"Сохранить"_qs, &window);
         auto* other = new QPushButton(u"Обновить"_qs, &window);
         other->move(0, 40);
-        int others = 0;
-        QObject::connect(failing, &QPushButton::clicked, [] {
-            throw vesk::DatabaseError(u"Нарушено ограничение уникальности"_qs);
-        });
-        QObject::connect(other, &QPushButton::clicked, [&] {
-            ++others;
-            if (others == 2)
-                throw std::runtime_error("bad_alloc-like failure");
-        });
+        QButtonGroup group;
+        group.addButton(failing, 1);
+        group.addButton(other, 2);
+        QList<int> heard;
+        QObject::connect(&group, &QButtonGroup::idClicked, &window, [&](int id) { heard << id; });
+        window.wire(failing, other);
         window.show();
         QTest::mouseClick(failing, Qt::LeftButton);
         QTest::mouseClick(other, Qt::LeftButton);
         QTest::mouseClick(other, Qt::LeftButton);
         QTest::mouseClick(failing, Qt::LeftButton);
-        QCOMPARE(others, 2);
+        QCOMPARE(window.others, 2);
+        QCOMPARE(heard, QList<int>({1, 2, 2, 1}));
         QCOMPARE(seam.texts(), QStringList({u"Нарушено ограничение уникальности."_qs,
                                             u"bad_alloc-like failure."_qs,
                                             u"Нарушено ограничение уникальности."_qs}));
         QCOMPARE(seam.messages.front().icon, BoxIcon::Error);
+        // The form's own event handlers: a press that fails is shown, the next one arrives.
+        QTest::mouseClick(&window, Qt::LeftButton, {}, QPoint(200, 100));
+        QTest::mouseClick(&window, Qt::LeftButton, {}, QPoint(200, 100));
+        QCOMPARE(window.presses, 2);
+        QCOMPARE(seam.texts().size(), 4);
+        QCOMPARE(seam.texts().back(), u"Кнопка мыши не отпущена."_qs);
+    }
+
+    void handlerTakesTheSignalsLeadingArguments()
+    {
+        ScriptedDialogs seam;
+        Window window;
+        QLineEdit edit;
+        QStringList texts;
+        int bare = 0;
+        vesk::connectHandler(&edit, &QLineEdit::textChanged, &window, [&](const QString& t) { texts << t; });
+        vesk::connectHandler(&edit, &QLineEdit::textChanged, &window, [&] { ++bare; });
+        vesk::connectHandler(&edit, &QLineEdit::textChanged, &window, &Window::changed);
+        vesk::connectHandler(&edit, &QLineEdit::textChanged, &window, &Window::failing, Qt::QueuedConnection);
+        edit.setText(u"один"_qs);
+        edit.setText(u"два"_qs);
+        QCOMPARE(texts, QStringList({u"один"_qs, u"два"_qs}));
+        QCOMPARE(bare, 2);
+        QCOMPARE(window.changes, 2);
+        QVERIFY(seam.messages.empty()); // the queued handler runs from the loop
+        QTRY_COMPARE(seam.texts(), QStringList({u"Не сохранено: один."_qs, u"Не сохранено: два."_qs}));
     }
 
     void modalShowsGoThroughTheSeamAndEndOnceTerminating()
