@@ -4,6 +4,8 @@
 #include "transport/fmDriver.h"
 #include "transport/fmDrivers.h"
 #include "transport/fmMatLica.h"
+#include "transport/fmTMarshrut.h"
+#include "transport/fmTMarshruts.h"
 #include "transport/fmTModel.h"
 #include "transport/fmTModels.h"
 #include "transport/fmTransport.h"
@@ -23,9 +25,12 @@ void registerTransportForms(vesk::forms::FormRegistry& registry)
     registry.add(form("fmMatLica", fmMatLica, {{listButtons, RoleCondition::TransportViewer}}));
     registry.add(form("fmTransports", fmTransports, {{listButtons, RoleCondition::TransportViewer}}));
     registry.add(form("fmTransport", fmTransport, {{{u"BOk"_qs}, RoleCondition::TransportViewer}}));
+    registry.add(form("fmTMarshruts", fmTMarshruts, {{listButtons, RoleCondition::TransportViewer}}));
+    registry.add(form("fmTMarshrut", fmTMarshrut, {{{u"BOk"_qs}, RoleCondition::TransportViewer}}));
 
     registry.addCommand(u"TS_2Click"_qs, [] { fmTransports->showFromMain(); });
     registry.addCommand(u"TS_10Click"_qs, [] { fmTModels->showFromMain(); });
     registry.addCommand(u"TS_12Click"_qs, [] { fmDrivers->showFromMain(); });
     registry.addCommand(u"TS_13Click"_qs, [] { fmMatLica->showFromMain(); });
+    registry.addCommand(u"TS_11Click"_qs, [] { fmTMarshruts->showFromMain(); });
 }
