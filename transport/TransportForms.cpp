@@ -7,6 +7,8 @@
 #include "transport/fmTMarshrut.h"
 #include "transport/fmTMarshruts.h"
 #include "transport/fmTModel.h"
+#include "transport/fmTWorth.h"
+#include "transport/fmTWorths.h"
 #include "transport/fmTModels.h"
 #include "transport/fmTransport.h"
 #include "transport/fmTransports.h"
@@ -27,10 +29,13 @@ void registerTransportForms(vesk::forms::FormRegistry& registry)
     registry.add(form("fmTransport", fmTransport, {{{u"BOk"_qs}, RoleCondition::TransportViewer}}));
     registry.add(form("fmTMarshruts", fmTMarshruts, {{listButtons, RoleCondition::TransportViewer}}));
     registry.add(form("fmTMarshrut", fmTMarshrut, {{{u"BOk"_qs}, RoleCondition::TransportViewer}}));
+    registry.add(form("fmTWorths", fmTWorths, {{listButtons, RoleCondition::TransportViewer}}));
+    registry.add(form("fmTWorth", fmTWorth, {{{u"BOk"_qs}, RoleCondition::TransportViewer}}));
 
     registry.addCommand(u"TS_2Click"_qs, [] { fmTransports->showFromMain(); });
     registry.addCommand(u"TS_10Click"_qs, [] { fmTModels->showFromMain(); });
     registry.addCommand(u"TS_12Click"_qs, [] { fmDrivers->showFromMain(); });
     registry.addCommand(u"TS_13Click"_qs, [] { fmMatLica->showFromMain(); });
+    registry.addCommand(u"TS_3Click"_qs, [] { fmTWorths->showFromMain(); });
     registry.addCommand(u"TS_11Click"_qs, [] { fmTMarshruts->showFromMain(); });
 }
