@@ -80,7 +80,8 @@ private Q_SLOTS:
 
     void catalogueHasEveryDatasetWithItsOwnSettings()
     {
-        QCOMPARE(sql->datasets().size(), size_t(159 + 4));
+        // ... and spTIspolnitel, the signatory of the norm print.
+        QCOMPARE(sql->datasets().size(), size_t(159 + 4 + 1));
         QCOMPARE(sql->spConsumption.commandTimeout(), 180);
         QCOMPARE(sql->sp_import_data.commandTimeout(), 30000);
         QCOMPARE(sql->spUp_temperatures.commandTimeout(), 300);
