@@ -118,6 +118,7 @@
     X(spVrem_tGsmPlan, "usp_vrem_tGsmPlan;1", 30) \
     X(spOpen_tGsmPlan, "usp_open_tGsmPlan;1", 30) \
     X(spTGsmPlan, "usp_tGsmPlan;1", 30) \
+    X(spTIspolnitel, "usp_tIspolnitel;1", 30) \
     X(spUp_tRoute, "usp_up_tRoute;1", 30) \
     X(spTVid_ts_PutList, "usp_tVid_ts_PutList;1", 30) \
     X(spTPricep, "usp_tPricep;1", 30) \

@@ -80,8 +80,9 @@ private Q_SLOTS:
 
     void catalogueHasEveryDatasetWithItsOwnSettings()
     {
-        // 160 procedure datasets (spSet_temperature, the temperature grid's write, among them) and 4 queries.
-        QCOMPARE(sql->datasets().size(), size_t(160 + 4));
+        // 161 procedure datasets (spSet_temperature, the temperature grid's write, and
+        // spTIspolnitel, the signatory of the norm print, among them) and 4 queries.
+        QCOMPARE(sql->datasets().size(), size_t(161 + 4));
         QCOMPARE(sql->spConsumption.commandTimeout(), 180);
         QCOMPARE(sql->sp_import_data.commandTimeout(), 30000);
         QCOMPARE(sql->spUp_temperatures.commandTimeout(), 300);

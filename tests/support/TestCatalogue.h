@@ -11,6 +11,8 @@
 #include <QFile>
 #include <QString>
 #include <QTemporaryDir>
+#include <QVariantList>
+#include <vector>
 #include <initializer_list>
 
 namespace vesk::testing {
@@ -61,6 +63,22 @@ struct TestCatalogue {
         vesk::server::Statement st = db.prepare(sql);
         st.bindAll(values);
         return st.step() ? st.value(0) : QVariant();
+    }
+
+    // Every row of a query, each as its columns' values.
+    std::vector<QVariantList> rows(const QString& sql, std::initializer_list<QVariant> values = {}) const
+    {
+        vesk::server::Database db(file(), false);
+        vesk::server::Statement st = db.prepare(sql);
+        st.bindAll(values);
+        std::vector<QVariantList> out;
+        while (st.step()) {
+            QVariantList row;
+            for (int c = 0; c < st.columnCount(); ++c)
+                row << st.value(c);
+            out.push_back(row);
+        }
+        return out;
     }
 
     // The same with values bound by name (":code" for {u"code", v}).

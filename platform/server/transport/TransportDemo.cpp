@@ -4,6 +4,7 @@
 // over from one day to the next as a real fleet's would.
 
 #include "server/Sqlite.h"
+#include "server/transport/NormSplit.h"
 
 #include <QDate>
 #include <array>
@@ -19,17 +20,6 @@ double round1(double v) { return std::round(v * 10.0) / 10.0; }
 double round3(double v) { return std::round(v * 1000.0) / 1000.0; }
 
 QDateTime at(QDate day, int hour, int minute) { return QDateTime(day, QTime(hour, minute)); }
-
-// The norm of a month against the norm with surcharges: winter months take more.
-double monthFactor(int month)
-{
-    switch (month) {
-    case 12: case 1: case 2: return 1.15;
-    case 3: case 11: return 1.10;
-    case 4: case 10: return 1.05;
-    default: return 1.0;
-    }
-}
 
 struct Model {
     int code, kind, type, activity, fuelType, fuel;
@@ -181,10 +171,18 @@ void loadTransportDemo(Database& db)
         {2, 3, u"2026-04-15 00:00:00"_qs, 185000.0, u"Установка подогревателя кузова"_qs});
     db.run(u"INSERT INTO tworth (code_ts, code_type, data, value, txt) VALUES (?, ?, ?, ?, ?)"_qs,
         {1, 1, u"2026-01-20 00:00:00"_qs, 60000.0, u"Уценка по акту осмотра"_qs});
+    db.run(u"INSERT INTO tworth (code_ts, code_type, data, value, txt) VALUES (?, ?, ?, ?, ?)"_qs,
+        {2, 1, u"2026-09-01 00:00:00"_qs, 240000.0, u"Износ по акту инвентаризации"_qs});
+    db.run(u"INSERT INTO tworth (code_ts, code_type, data, value, txt) VALUES (?, ?, ?, ?, ?)"_qs,
+        {2, 2, u"2026-10-12 00:00:00"_qs, 95000.0, u"Капитальный ремонт двигателя"_qs});
+
+    // The transport department's specialist who checks the norm print.
+    db.run(u"UPDATE tispolnitel SET proveril = ? WHERE id = 1"_qs, {u"Корнилов А.В."_qs});
 
     // Norms of 2026: base norm, the transport-work surcharge (10 %) and the
-    // age surcharge (5 % from five years, 10 % from eight), then by month.
-    std::map<int, std::array<double, 13>> monthNorm;
+    // age surcharge (5 % from five years, 10 % from eight, counted from the
+    // season's year), then by month as "Разбить" splits them.
+    std::map<int, std::array<double, 13>> monthNorms;
     for (const Vehicle& v : vehicles) {
         const Model& m = modelOf(v.model);
         if (!v.works)
@@ -193,9 +191,9 @@ void loadTransportDemo(Database& db)
         const double rab = v.technical ? m.norm * 10 / 100 : 0;
         const double srok = age >= 8 ? m.norm * 10 / 100 : age >= 5 ? m.norm * 5 / 100 : 0;
         const double value = round3(m.norm + rab + srok);
-        std::array<double, 13>& months = monthNorm[v.code];
+        std::array<double, 13>& months = monthNorms[v.code];
         for (int mes = 1; mes <= 12; ++mes)
-            months[mes] = round3(value * monthFactor(mes));
+            months[mes] = transport::monthNorm(value, mes);
         db.run(u"INSERT INTO tgsm_plan (code_org, season, code_ts, code_fuel_type, code_fuel, inv_num, gos_num, "
             "norma, rab, god_vip, srok, massa, value, mes1, mes2, mes3, mes4, mes5, mes6, mes7, mes8, mes9, "
             "mes10, mes11, mes12) VALUES (?, 2026, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"_qs,
@@ -226,7 +224,7 @@ void loadTransportDemo(Database& db)
         for (QDate day(2026, 11, 1); day <= QDate(2026, 12, 31); day = day.addDays(1)) {
             if ((day.day() + v.code) % 4 != 1 || day.dayOfWeek() == Qt::Sunday)
                 continue;
-            const double norm = monthNorm[v.code][day.month()];
+            const double norm = monthNorms[v.code][day.month()];
             double km = 0;
             for (const Task& t : v.tasks)
                 km += routeKm[t.route] * t.trips;

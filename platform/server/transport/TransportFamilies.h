@@ -13,7 +13,11 @@
     X(MatLica) \
     X(Model) \
     X(Driver) \
-    X(Vehicle)
+    X(Vehicle) \
+    X(Route) \
+    X(Worth) \
+    X(Norm) \
+    X(FleetReport)
 
 namespace vesk::server::transport {
 #define X(family) void register##family##Procedures(ProcedureTable& table);
