@@ -30,7 +30,9 @@ using vesk::ui::ScriptedDialogs;
 namespace {
 
 // Branch 1 of the demo: storage/fuel=sort, in the order of storage and fuel.
-const QString kBranch1Order = u"1/1=1 2/2=2 2/3=3 3/4=4 4/1=5 4/2=6"_qs;
+// The dialog lists them by settlement: 1/1, 3/4, 4/1, 4/2 (Верхний), then
+// 2/2, 2/3 (Озёрный).
+const QString kBranch1Order = u"1/1=1 2/2=5 2/3=6 3/4=2 4/1=3 4/2=4"_qs;
 
 void registerTestImports()
 {
@@ -352,14 +354,14 @@ private Q_SLOTS:
             QVERIFY(fmOrder->SBUp->isEnabled());
             QCOMPARE(SQL->spSort.recordCount(), 6);
             SQL->spSort.setCurrentRow(2);
-            QCOMPARE(currentOrderRow(), u"2/3=3"_qs);
+            QCOMPARE(currentOrderRow(), u"4/1=3"_qs);
             fmOrder->SBUp->click();
-            QCOMPARE(orderOnServer(1), u"1/1=1 2/2=3 2/3=2 3/4=4 4/1=5 4/2=6"_qs);
-            QCOMPARE(currentOrderRow(), u"2/3=2"_qs);
+            QCOMPARE(orderOnServer(1), u"1/1=1 2/2=5 2/3=6 3/4=3 4/1=2 4/2=4"_qs);
+            QCOMPARE(currentOrderRow(), u"4/1=2"_qs);
             QCOMPARE(SQL->spSort.currentRow(), 1);
             fmOrder->SBDown->click();
             QCOMPARE(orderOnServer(1), kBranch1Order);
-            QCOMPARE(currentOrderRow(), u"2/3=3"_qs);
+            QCOMPARE(currentOrderRow(), u"4/1=3"_qs);
 
             // Up on the row numbered 1 keeps it at 1, and the cursor on it.
             SQL->spSort.setCurrentRow(0);
@@ -371,8 +373,8 @@ private Q_SLOTS:
             // Nothing stops the last row from moving down.
             SQL->spSort.last();
             fmOrder->SBDown->click();
-            QCOMPARE(orderOnServer(1), u"1/1=1 2/2=2 2/3=3 3/4=4 4/1=5 4/2=7"_qs);
-            QCOMPARE(currentOrderRow(), u"4/2=7"_qs);
+            QCOMPARE(orderOnServer(1), u"1/1=1 2/2=5 2/3=7 3/4=2 4/1=3 4/2=4"_qs);
+            QCOMPARE(currentOrderRow(), u"2/3=7"_qs);
             fmOrder->BExit->click();
         };
         fmOrder->showFromMain(1, [&reloads] {
@@ -388,8 +390,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("button");
         QTest::addColumn<int>("row");
         QTest::addColumn<QString>("key"); // storage/fuel of the moved row
-        QTest::newRow("up") << "SBUp" << 2 << "2/3";
-        QTest::newRow("down") << "SBDown" << 1 << "2/2";
+        QTest::newRow("up") << "SBUp" << 2 << "4/1";
+        QTest::newRow("down") << "SBDown" << 1 << "3/4";
     }
     void orderMoveFailingMidwayLeavesNoTwoRowsOfOneNumber()
     {
@@ -426,7 +428,7 @@ private Q_SLOTS:
             SQL->spSort.setCurrentRow(2);
             fmOrder->SBUp->click();
             fmOrder->SBDown->click();
-            QCOMPARE(orderOnServer(1), u"1/1=10 2/2=20 2/3=30 3/4=40 4/1=50 4/2=60"_qs);
+            QCOMPARE(orderOnServer(1), u"1/1=10 2/2=50 2/3=60 3/4=20 4/1=30 4/2=40"_qs);
 
             fmOrder->org->setKeyValue(1);
             fmOrder->orgClick();
@@ -450,7 +452,7 @@ private Q_SLOTS:
 
         QTest::newRow("first row, closed by Закрыть") << 1 << 0 << "BExit" << "1/1";
         QTest::newRow("first row, closed by the close box") << 1 << 0 << "close box" << "1/1";
-        QTest::newRow("last row") << 1 << 5 << "BExit" << "4/2";
+        QTest::newRow("last row") << 1 << 5 << "BExit" << "2/3";
         QTest::newRow("the only row of a branch") << 3 << 0 << "BExit" << "6/5";
     }
 
@@ -484,7 +486,7 @@ private Q_SLOTS:
         seam_->onShow = [this](QDialog&) {
             toggleVisible(1);
             SQL->spSort.setCurrentRow(4);
-            QCOMPARE(visibleOnServer(2, 2), u"0"_qs);
+            QCOMPARE(visibleOnServer(3, 4), u"0"_qs);
             // Two edits in a row: the first is written when the second starts.
             toggleVisible(0);
             fmOrder->DBGridEh1->view()->setCurrentIndex(fmOrder->DBGridEh1->view()->model()->index(3, 4));

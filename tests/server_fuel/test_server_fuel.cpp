@@ -195,6 +195,46 @@ private Q_SLOTS:
             QCOMPARE(list.fieldByName(u"data").asDateTime(), QDateTime(QDate(2026, 3, 9), QTime(0, 0)));
     }
 
+    void theOverviewAndTheRowOrderDialogListRowsInOneOrder()
+    {
+        // Row numbers that interleave two settlements: Верхний 1, Озёрный 2, Верхний 3, Озёрный 4.
+        testing::TestCatalogue fixture{false};
+        {
+            server::Database db(server::catalogueFile(fixture.dir.path(), fixture.name), false);
+            exec(db, u"INSERT INTO org (code, name, full_name) VALUES (1, 'Первый', 'Первый филиал')"_qs);
+            exec(db, u"INSERT INTO city (code, name, org) VALUES (1, 'Верхний', 1), (2, 'Озёрный', 1)"_qs);
+            exec(db, u"INSERT INTO fuel (code, name, fuel_type) VALUES (1, 'Уголь А', 1)"_qs);
+            exec(db, u"INSERT INTO storage (code, name, org, city, type) VALUES (1, 'В-1', 1, 1, 1), "
+                     "(2, 'О-1', 1, 2, 1), (3, 'В-2', 1, 1, 1), (4, 'О-2', 1, 2, 1)"_qs);
+            exec(db, u"INSERT INTO storage_fuel (storage, fuel, sort, visible) VALUES (1, 1, 1, 1), (2, 1, 2, 1), "
+                     "(3, 1, 3, 1), (4, 1, 4, 1)"_qs);
+        }
+        Connection fixtureConn;
+        fixtureConn.setConnectionString(fixture.connectionString());
+        StoredProc list(u"spConsumption"_qs, u"usp_consumption;1"_qs);
+        list.setConnection(&fixtureConn);
+        list.refreshParameters();
+        list.paramByName(u"@org") = 1;
+        list.paramByName(u"@data_s") = periodStart(QDate(2026, 3, 1));
+        list.paramByName(u"@data_po") = periodEnd(QDate(2026, 3, 10));
+        list.open();
+        QStringList overviewRows;
+        for (list.first(); !list.eof(); list.next())
+            overviewRows << list.fieldByName(u"name").asString();
+        QCOMPARE(overviewRows, (QStringList{u"В-1"_qs, u"В-2"_qs, u"Итого по нас. пункту"_qs, u"О-1"_qs, u"О-2"_qs,
+                                            u"Итого по нас. пункту"_qs, u"Итого по виду топлива"_qs}));
+
+        StoredProc order(u"spSort"_qs, u"usp_sort;1"_qs);
+        order.setConnection(&fixtureConn);
+        order.refreshParameters();
+        order.paramByName(u"@org") = 1;
+        order.open();
+        QStringList dialogRows;
+        for (order.first(); !order.eof(); order.next())
+            dialogRows << order.fieldByName(u"name").asString();
+        QCOMPARE(dialogRows, (QStringList{u"В-1"_qs, u"В-2"_qs, u"О-1"_qs, u"О-2"_qs}));
+    }
+
     void totalRowsFollowTheirSettlementAndBranch()
     {
         const QDate monthStart(today.year(), today.month(), 1);

@@ -66,8 +66,10 @@ void loadFuelDemo(Database& db)
     db.run(organization, {u"Филиал"_qs, u"1435000031"_qs, 2});
     db.run(organization, {u"Филиал"_qs, QVariant(), 3});
 
-    // storage, fuel, order number
-    const int pairs[][3] = {{1, 1, 1}, {2, 2, 2}, {2, 3, 3}, {3, 4, 4}, {4, 1, 5}, {4, 2, 6}, {5, 1, 1}, {6, 5, 1}};
+    // storage, fuel, order number: branch 1 numbers its settlements' rows in
+    // turn (Верхний: objects 1, 3, 4; then Озёрный: object 2), as the
+    // overview groups them.
+    const int pairs[][3] = {{1, 1, 1}, {3, 4, 2}, {4, 1, 3}, {4, 2, 4}, {2, 2, 5}, {2, 3, 6}, {5, 1, 1}, {6, 5, 1}};
     for (const auto& p : pairs)
         db.run(u"INSERT INTO storage_fuel (storage, fuel, sort) VALUES (?, ?, ?)"_qs, {p[0], p[1], p[2]});
 

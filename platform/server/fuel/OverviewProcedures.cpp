@@ -62,7 +62,9 @@ const QString& objectRowsSql()
 {
     static const QString text = QStringLiteral(R"sql(
 WITH pairs AS (
-    SELECT sf.storage, sf.fuel, sf.sort, s.org, s.city, s.name, s.zone, t.letter
+    SELECT sf.storage, sf.fuel, sf.sort, s.org, s.city, s.name, s.zone, t.letter,
+        (SELECT MIN(sf2.sort) FROM storage_fuel sf2 JOIN storage s2 ON s2.code = sf2.storage
+          WHERE s2.org = s.org AND s2.city = s.city AND s2.active = 1) AS city_first
     FROM storage_fuel sf
     JOIN storage s ON s.code = sf.storage
     JOIN storage_type t ON t.code = s.type
@@ -93,7 +95,7 @@ JOIN fuel f ON f.code = x.fuel
 JOIN fuel_type ft ON ft.code = f.fuel_type
 JOIN city ci ON ci.code = x.city
 LEFT JOIN region rg ON rg.code = ci.region
-ORDER BY x.org, x.sort, x.name, x.fuel
+ORDER BY x.org, x.city_first, x.city, x.sort, x.name, x.fuel
 )sql");
     return text;
 }

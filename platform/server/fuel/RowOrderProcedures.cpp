@@ -11,6 +11,13 @@ using FT = FieldType;
 
 namespace {
 
+// The overview groups its rows by settlement (its totals follow each
+// settlement's rows): the settlements in the order of their smallest row
+// number, the rows of each by number. The dialog lists and renumbers the
+// rows in the same order, so what it shows is what the overview shows.
+const QString kCityFirst = u"(SELECT MIN(sf2.sort) FROM storage_fuel sf2 JOIN storage s2 ON s2.code = sf2.storage "
+                           "WHERE s2.org = s.org AND s2.city = s.city AND s2.active = 1)"_qs;
+
 // The branch's overview rows with their order numbers and visibility.
 void usp_sort(ProcedureContext& c)
 {
@@ -18,7 +25,8 @@ void usp_sort(ProcedureContext& c)
              "sf.storage AS code_storage, sf.fuel AS code_fuel "
              "FROM storage_fuel sf JOIN storage s ON s.code = sf.storage "
              "JOIN city ci ON ci.code = s.city JOIN fuel f ON f.code = sf.fuel "
-             "WHERE s.active = 1 AND (?1 = 0 OR s.org = ?1) ORDER BY s.org, sf.sort, s.name, f.name"_qs,
+             "WHERE s.active = 1 AND (?1 = 0 OR s.org = ?1) "
+             "ORDER BY s.org, "_qs + kCityFirst + u", s.city, sf.sort, s.name, f.name"_qs,
              {c.integer("@org").value_or(0)}, {{u"code_storage"_qs, FT::Integer}, {u"code_fuel"_qs, FT::Integer}});
 }
 
@@ -43,7 +51,7 @@ void usp_up_sort(ProcedureContext& c)
         st.run();
     } else if (vid == u"u") {
         Statement st = c.sql(u"WITH numbered AS (SELECT sf.storage, sf.fuel, ROW_NUMBER() OVER ("
-                             "PARTITION BY s.org ORDER BY sf.sort, s.name, f.name) AS n "
+                             "PARTITION BY s.org ORDER BY "_qs + kCityFirst + u", s.city, sf.sort, s.name, f.name) AS n "
                              "FROM storage_fuel sf JOIN storage s ON s.code = sf.storage "
                              "JOIN fuel f ON f.code = sf.fuel WHERE s.active = 1 AND (?1 = 0 OR s.org = ?1)) "
                              "UPDATE storage_fuel SET sort = numbered.n FROM numbered "
