@@ -256,6 +256,7 @@ private:
             result.parameterValues[k + 1] = args[k];
 
         ProcedureContext ctx(db_, p, args, result);
+        ctx.signedInOperator = operator_;
         if (p.access == Access::Write) {
             std::optional<QVariant> user;
             if (hasParameter(p, u"@user"))

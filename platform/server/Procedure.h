@@ -76,6 +76,11 @@ public:
     qint64 requireInteger(const char* name) const;
     QDateTime requireDateTime(const char* name) const;
 
+    // The operator signed in on the calling session (set for writes, which
+    // the server lets through only for a signed-in operator): procedures
+    // that take no @user record who wrote with it.
+    std::optional<qint64> signedInOperator;
+
     void setReturn(int value) { returnValue_ = value; }
     int returnValue() const { return returnValue_; }
     void setOutput(const char* name, const QVariant& value);

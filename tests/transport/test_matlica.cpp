@@ -62,6 +62,8 @@ private Q_SLOTS:
                     // The list stands on the new person.
                     QCOMPARE(current(), u"Алексеева Ольга Петровна"_qs);
                     QCOMPARE(fmMatLica->LEhow->text(), u"2"_qs);
+                    // The write takes no operator: the signed-in one is recorded.
+                    QCOMPARE(scalar(u"SELECT user FROM matlico WHERE name = 'Алексеева Ольга Петровна'"_qs).toInt(), 1);
                     fmMatLica->BitBtn2->click();
                     QCOMPARE(personsOnServer(2), u"Попова Елена Викторовна|Яковлева Ольга Петровна"_qs);
                     QCOMPARE(current(), u"Яковлева Ольга Петровна"_qs);

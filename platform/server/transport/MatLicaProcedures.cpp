@@ -54,10 +54,12 @@ void upMatlica(ProcedureContext& c)
     if (action == WriteAction::Insert) {
         if (!found(c, u"SELECT 1 FROM org WHERE code = ? AND code <> 0"_qs, {org}))
             throw DatabaseError(u"usp_up_matlica: branch %1 does not exist."_qs.arg(org));
-        c.db.run(u"INSERT INTO matlico (code_org, name) VALUES (?, ?)"_qs, {org, name});
+        c.db.run(u"INSERT INTO matlico (code_org, name, user) VALUES (?, ?, ?)"_qs,
+                 {org, name, c.signedInOperator ? QVariant(*c.signedInOperator) : QVariant()});
         c.setReturn(int(c.db.lastInsertId()));
     } else {
-        c.db.run(u"UPDATE matlico SET name = ? WHERE code = ?"_qs, {name, code});
+        c.db.run(u"UPDATE matlico SET name = ?, user = ? WHERE code = ?"_qs,
+                 {name, c.signedInOperator ? QVariant(*c.signedInOperator) : QVariant(), code});
         c.setReturn(int(code));
     }
 }
