@@ -75,7 +75,15 @@ public:
     // Runs a main-window command with a handler driving the dialog it shows.
     void run(const QString& command, std::function<void(QDialog&)> drive)
     {
-        seam->onShow = std::move(drive);
+        // The cards take "now" when they open and refuse a date-time that is
+        // not earlier than now when saved: an operator's click comes later
+        // than the opening, and so does the test's, by at least a millisecond.
+        seam->onShow = [drive = std::move(drive)](QDialog& d) {
+            const QDateTime opened = QDateTime::currentDateTime();
+            while (QDateTime::currentDateTime() <= opened) {
+            }
+            drive(d);
+        };
         vesk::forms::registry().run(command);
         seam->onShow = nullptr;
     }
