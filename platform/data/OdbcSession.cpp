@@ -108,6 +108,18 @@ QString OdbcSession::odbcConnectionText(const ConnectionSettings& s)
     return text;
 }
 
+QString OdbcSession::braceQuoted(const QString& value)
+{
+    QString quoted = value;
+    quoted.replace(u"}"_qs, u"}}"_qs);
+    return u'{' + quoted + u'}';
+}
+
+QString OdbcSession::credentialAttributes(const ConnectionSettings& s)
+{
+    return u"UID="_qs + braceQuoted(s.login) + u";PWD="_qs + braceQuoted(s.password) + u';';
+}
+
 OdbcSession::OdbcSession(const ConnectionSettings& settings)
     : connectionName_(u"vesk-odbc-%1"_qs.arg(connectionCounter.fetchAndAddRelaxed(1)))
 {
@@ -120,9 +132,10 @@ OdbcSession::OdbcSession(const ConnectionSettings& settings)
         QSqlDatabase::removeDatabase(connectionName_);
         throw DatabaseError(u"The ODBC driver is not installed."_qs);
     }
-    db.setDatabaseName(text);
-    db.setUserName(settings.login);
-    db.setPassword(settings.password);
+    // The login and password go in as brace-quoted attributes of our own:
+    // Qt's driver would append them unquoted, so a ";" in a password could
+    // end it and add an attribute.
+    db.setDatabaseName(text + credentialAttributes(settings));
     db.setConnectOptions(u"SQL_ATTR_LOGIN_TIMEOUT=%1;SQL_ATTR_CONNECTION_TIMEOUT=%1"_qs.arg(
         settings.connectTimeoutSeconds));
     if (!db.open()) {

@@ -24,6 +24,11 @@ public:
     // The ODBC connection text for the settings, without the password
     // (which travels separately); "host\instance" is kept as FreeTDS reads it.
     static QString odbcConnectionText(const ConnectionSettings& settings);
+    // The login and password as attributes of the connection text, each in
+    // braces with "}" doubled, so no character of theirs can end the value.
+    // Kept apart from odbcConnectionText(), which never holds the password.
+    static QString credentialAttributes(const ConnectionSettings& settings);
+    static QString braceQuoted(const QString& value);
 
 private:
     QString connectionName_;

@@ -25,6 +25,15 @@ private Q_SLOTS:
         QVERIFY(!OdbcSession::odbcConnectionText(s).contains(QStringLiteral("p;w=1")));
     }
 
+    void credentialsCannotAddAttributes()
+    {
+        ConnectionSettings s;
+        s.login = u"sa"_qs;
+        s.password = u"p;w}=1;Trusted_Connection=yes"_qs;
+        QCOMPARE(OdbcSession::credentialAttributes(s), u"UID={sa};PWD={p;w}}=1;Trusted_Connection=yes};"_qs);
+        QCOMPARE(OdbcSession::braceQuoted(QString()), u"{}"_qs);
+    }
+
     void odbcTextTakesNoNameThatAddsAttributes_data()
     {
         QTest::addColumn<QString>("server");
