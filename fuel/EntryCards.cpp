@@ -6,10 +6,30 @@
 #include "format/DateTimeFormat.h"
 #include "format/NumberFormat.h"
 #include "ui/Dialogs.h"
+#include "ui/LookupList.h"
 
+#include <QLabel>
 #include <QLineEdit>
 
 namespace fuelentry {
+
+vesk::ui::LookupList* lookup(const char* name, QWidget* card, vesk::Dataset& list, const QString& shown,
+                             int dropDownRows)
+{
+    auto* box = new vesk::ui::LookupList(card);
+    box->setObjectName(QString::fromLatin1(name));
+    box->setDropDownCount(dropDownRows);
+    box->setListSource(&SQL->source(list), u"code"_qs, shown);
+    return box;
+}
+
+QLabel* label(const QString& text, QWidget* card, int x, int y, int width, int height)
+{
+    auto* l = new QLabel(text, card);
+    l->setGeometry(x, y, width, height);
+    return l;
+}
+
 
 using vesk::forms::currentValue;
 

@@ -9,8 +9,16 @@
 #include <QVariant>
 #include <optional>
 
+class QLabel;
 class QLineEdit;
 class QWidget;
+
+namespace vesk {
+class Dataset;
+namespace ui {
+class LookupList;
+}
+} // namespace vesk
 
 namespace fuelentry {
 
@@ -42,6 +50,12 @@ QString futureDateMessage();
 QString entryDateTimeText(const QDateTime& value);
 // A day as the correction takes it: "dd/mm/yyyy".
 QString entryDateText(const QDateTime& value);
+
+// The cards' controls: a lookup over a list of the data module (its key
+// "code", the shown field named), and a caption of the given width and height.
+vesk::ui::LookupList* lookup(const char* name, QWidget* card, vesk::Dataset& list, const QString& shown,
+                             int dropDownRows = 30);
+QLabel* label(const QString& text, QWidget* card, int x, int y, int width = 200, int height = 16);
 
 // A lookup key as the operator context keeps it (Null: 0).
 int keyInt(const QVariant& key);

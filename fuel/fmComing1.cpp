@@ -26,24 +26,10 @@ using vesk::forms::mainFrame;
 using vesk::forms::reopen;
 using vesk::forms::rerun;
 using vesk::ui::LookupList;
+using fuelentry::label;
+using fuelentry::lookup;
 
 namespace {
-
-LookupList* lookup(const char* name, QWidget* form, vesk::Dataset& list, const QString& shown)
-{
-    auto* box = new LookupList(form);
-    box->setObjectName(QString::fromLatin1(name));
-    box->setDropDownCount(30);
-    box->setListSource(&SQL->source(list), u"code"_qs, shown);
-    return box;
-}
-
-QLabel* label(const QString& text, QWidget* form, int x, int y)
-{
-    auto* l = new QLabel(text, form);
-    l->setGeometry(x, y, 200, 16);
-    return l;
-}
 
 // A remembered choice, or the first row's code when there is none.
 QVariant rememberedOr(qint32 remembered, const vesk::Dataset& list)

@@ -21,23 +21,17 @@ using vesk::ui::LookupList;
 
 namespace {
 
-constexpr int kReasonInWords = 5;
-
-LookupList* lookup(const char* name, QWidget* form, vesk::Dataset& list, const QString& shown, int rows = 8)
-{
-    auto* box = new LookupList(form);
-    box->setObjectName(QString::fromLatin1(name));
-    box->setDropDownCount(rows);
-    box->setListSource(&SQL->source(list), u"code"_qs, shown);
-    return box;
-}
-
+// The correction card's captions are 14 pixels high and its lists drop 8 rows.
 QLabel* label(const QString& text, QWidget* form, int x, int y, int width = 200)
 {
-    auto* l = new QLabel(text, form);
-    l->setGeometry(x, y, width, 14);
-    return l;
+    return fuelentry::label(text, form, x, y, width, 14);
 }
+LookupList* lookup(const char* name, QWidget* form, vesk::Dataset& list, const QString& shown, int rows = 8)
+{
+    return fuelentry::lookup(name, form, list, shown, rows);
+}
+
+constexpr int kReasonInWords = 5;
 
 QLabel* panel(const char* name, QWidget* form)
 {

@@ -21,26 +21,12 @@ using vesk::forms::mainFrame;
 using vesk::forms::reopen;
 using vesk::forms::rerun;
 using vesk::ui::LookupList;
+using fuelentry::label;
+using fuelentry::lookup;
 
 namespace {
 
 constexpr int kNaturalGas = 3; // the kind of fuel never compared with the stock
-
-LookupList* lookup(const char* name, QWidget* form, vesk::Dataset& list, const QString& shown)
-{
-    auto* box = new LookupList(form);
-    box->setObjectName(QString::fromLatin1(name));
-    box->setDropDownCount(30);
-    box->setListSource(&SQL->source(list), u"code"_qs, shown);
-    return box;
-}
-
-QLabel* label(const QString& text, QWidget* form, int x, int y, int width)
-{
-    auto* l = new QLabel(text, form);
-    l->setGeometry(x, y, width, 16);
-    return l;
-}
 
 } // namespace
 
