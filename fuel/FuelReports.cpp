@@ -360,7 +360,6 @@ QString Fuel_12Click()
 {
     return runReport(u"Реестр корректировок"_qs, [] {
         vesk::forms::MainFrame& main = vesk::forms::mainFrame();
-        OperatorContext.OtchCode = 5;
         ReportFrame frame({.otchCode = 5, .panel = true, .copyPeriod = false, .signatories = false});
         const QDate d1 = main.periodStart(), d2 = main.periodEnd();
         vesk::StoredProc& list =
