@@ -5,8 +5,10 @@
 #include "fuel/fmCorrection.h"
 #include "fuel/fmCounter.h"
 #include "fuel/fmCounters.h"
+#include "fuel/fmDate.h"
 #include "fuel/fmExpense.h"
 #include "fuel/fmExpenses.h"
+#include "fuel/fmFilter.h"
 #include "fuel/fmFuel.h"
 #include "fuel/fmFuels.h"
 #include "fuel/fmMasters.h"
@@ -16,6 +18,7 @@
 #include "fuel/fmPlan.h"
 #include "fuel/fmPlans.h"
 #include "fuel/fmT.h"
+#include "fuel/FuelReports.h"
 
 using vesk::forms::form;
 using vesk::forms::RoleCondition;
@@ -55,6 +58,10 @@ void registerFuelForms(vesk::forms::FormRegistry& registry)
     // The viewer also loads nothing ("Загрузить"); his grid is read-only (the form's opener).
     registry.add(form("fmT", fmT, {{{u"BitBtn1"_qs, u"BitBtn2"_qs}, RoleCondition::FuelViewer}}));
     registry.add(form("fmOrganizations", fmOrganizations));
+    // The report filter and its period dialog (no command shows the filter;
+    // the reports keep their period in its dat1 and dat2).
+    registry.add(form("fmFilter", fmFilter));
+    registry.add(form("fmDate", fmDate));
 
     // The main window's commands that open them.
     registry.addCommand(u"Fuel_1Click"_qs, [] { fmComing->Fuel_1Click(); });
@@ -74,4 +81,12 @@ void registerFuelForms(vesk::forms::FormRegistry& registry)
     registry.addCommand(u"Fuel_5Click"_qs, [] { fmT->Fuel_5Click(); });
     registry.addCommand(u"BCountersAddClick"_qs, [] { fmCounter->BCountersAddClick(); });
     registry.addCommand(u"BCountersEdClick"_qs, [] { fmCounter->BCountersEdClick(); });
+    // The fuel reports (menus Fuel_6 and Adm_Fuel_6, SBOper, SBReestrCorrection, Adm_Fuel_29).
+    registry.addCommand(u"Fuel_7Click"_qs, [] { fuelreports::Fuel_7Click(); });
+    registry.addCommand(u"Fuel_8Click"_qs, [] { fuelreports::Fuel_8Click(); });
+    registry.addCommand(u"Fuel_9Click"_qs, [] { fuelreports::Fuel_9Click(); });
+    registry.addCommand(u"Fuel_10Click"_qs, [] { fuelreports::Fuel_10Click(); });
+    registry.addCommand(u"Fuel_11Click"_qs, [] { fuelreports::Fuel_11Click(); });
+    registry.addCommand(u"Fuel_12Click"_qs, [] { fuelreports::Fuel_12Click(); });
+    registry.addCommand(u"Fuel_29Click"_qs, [] { fuelreports::Fuel_29Click(); });
 }

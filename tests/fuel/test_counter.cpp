@@ -69,7 +69,8 @@ private Q_SLOTS:
         QVERIFY(f.goToOverviewRow(kGasHouse, kGas));
         const double post = EntryFixture::overviewValue("post").toDouble();
         const double yesterday = readingOn(kToday.addDays(-1)).toDouble();
-        const QString typed = vesk::floatToStr(yesterday + 3.25) + u"4"_qs; // ...,254: well within 8 decimals
+        // Yesterday's reading and 3,254 more, as the operator types it (well within 8 decimals).
+        const QString typed = vesk::floatToStr(yesterday + 3.254);
         f.run(u"BCountersAddClick"_qs, [&](QDialog& d) {
             auto* c = static_cast<TfmCounter*>(&d);
             QCOMPARE(d.windowTitle(), u"Показание счетчика"_qs);

@@ -152,7 +152,8 @@ private Q_SLOTS:
             const double stock = vesk::numberFromText(coalRow->panels[3]->text());
             coal->setFocus();
             coal->selectAll();
-            QTest::keyClicks(coal, vesk::floatToStr(stock + 1));
+            // A whole number above the stock: only its last key goes past the stock.
+            QTest::keyClicks(coal, vesk::floatToStr(std::floor(stock) + 1));
             QCOMPARE(f.messages().value(0), u"Расход не может превышать остаток!"_qs);
             QCOMPARE(coal->text(), coalRow->panels[3]->text());
             // An edit left empty writes 0.

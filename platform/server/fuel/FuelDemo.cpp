@@ -153,6 +153,21 @@ void loadFuelDemo(Database& db)
         first = false;
     }
 
+    // The report filter's kinds: per report kind (1 operational information,
+    // 2 write-off act, 3 stock form 4, 4 fuel consumption, 5 corrections
+    // register) a few kinds, each naming one of the server's value lists.
+    const struct {
+        int otch, code;
+        const char *name, *list;
+    } kinds[] = {{1, 0, "Филиалы", "org"},          {1, 1, "Виды топлива", "fuel_type"},
+                 {1, 2, "Типы объектов", "storage_type"}, {2, 0, "Топливо", "fuel"},
+                 {2, 1, "Филиалы", "org"},          {3, 0, "Виды топлива", "fuel_type"},
+                 {4, 0, "Филиалы", "org"},          {4, 1, "Населённые пункты", "city"},
+                 {5, 0, "Виды топлива", "fuel_type"}, {5, 1, "Топливо", "fuel"}};
+    for (const auto& k : kinds)
+        db.run(u"INSERT INTO spr_filter (code, name, query, otch) VALUES (?, ?, ?, ?)"_qs,
+               {k.code, QString::fromUtf8(k.name), QString::fromLatin1(k.list), k.otch});
+
     // Outdoor temperatures of every settlement from the start of last month
     // up to yesterday: a winter curve with a day-to-day spread. Today's rows
     // are left to "Добавить день".

@@ -20,7 +20,8 @@
     X(Expense)                \
     X(Correction)             \
     X(Counters)               \
-    X(Temperatures)
+    X(Temperatures)           \
+    X(Reports)
 
 namespace vesk::server::fuel {
 #define X(family) void register##family##Procedures(ProcedureTable& table);

@@ -21,9 +21,13 @@
 // source every movement out is a transfer out. Figures are rounded to three
 // decimals.
 
+#include "server/Procedure.h"
 #include "server/Sqlite.h"
 
+#include <QDateTime>
 #include <QString>
+#include <optional>
+#include <vector>
 
 namespace vesk::server::fuel {
 
@@ -37,5 +41,22 @@ const QString& stockColumns();
 Stock readStock(const Statement& st, int firstColumn);
 
 double round3(double v);
+
+// One row of the overview (usp_consumption): an object and fuel, or a total
+// of a settlement or a branch per kind of fuel (`total`, no code).
+struct OverviewRow {
+    qint64 code = 0, codeFuel = 0, codeOrg = 0, codeCity = 0, type = 0;
+    QString tip, region, city, name, fuel;
+    std::optional<QDateTime> data;
+    double saldoN = 0, planMes = 0, planDay = 0, nach = 0, perem = 0, post = 0, saldoK = 0, zone = 0;
+    std::optional<double> postMes, den, ost;
+    bool total = false;
+};
+
+// The overview's rows for a branch (0: every branch) and period: the object
+// rows in each branch's order, each settlement's totals after its rows and
+// each branch's totals after its settlements. Every report that prints
+// stock takes its figures from here, so it agrees with the overview.
+std::vector<OverviewRow> overviewRows(ProcedureContext& c, qint64 org, const QDateTime& ds, const QDateTime& dpo);
 
 } // namespace vesk::server::fuel
