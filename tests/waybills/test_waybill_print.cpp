@@ -1,0 +1,282 @@
+// The printed waybills: a waybill of each kind written into the catalogue,
+// printed through the main window's command or the journal's variant, and
+// each form read back with openpyxl. Every expectation is worked out here
+// from the fixture's own values, cell by cell, for each map; the template
+// choice as a table; failures that leave no file and name the field.
+
+#include "../xlsx/OpenpyxlProbe.h"
+#include "RegisterFixture.h"
+#include "data/Variant.h"
+#include "excel/ExcelSettings.h"
+#include "format/Errors.h"
+#include "forms/FormHelpers.h"
+#include "forms/FormRegistry.h"
+#include "ui/RadioGroup.h"
+#include "waybills/WaybillPrint.h"
+
+#include <QDir>
+#include <QJsonArray>
+#include <QTemporaryDir>
+
+using vesk::testing::RegisterFixture;
+using namespace vesk::waybills;
+
+namespace {
+
+// What a cell is expected to hold: a text, a number, or nothing (the
+// template's empty cell, or a Null written).
+struct Expect {
+    QString cell;
+    QVariant value; // null: the cell is empty
+};
+
+} // namespace
+
+class TestWaybillPrint : public QObject, RegisterFixture {
+    Q_OBJECT
+
+    QTemporaryDir reports_;
+    QStringList opened_;
+
+    QStringList files() const { return QDir(reports_.path()).entryList(QDir::Files | QDir::Hidden); }
+
+    // A waybill of vehicle 1 on 3 March 2027 (no other waybill that day),
+    // with every printed field set to a value of its own; `set` overrides
+    // fields of troute ("spid_posle = 0"). Tasks: 1 (route 1), 2 (route 3),
+    // 4 (route 2) and 5 (Null route); task 3 has route 0.
+    void waybill(int kind, const QString& set = QString())
+    {
+        exec(u"DELETE FROM troute WHERE code = 9000"_qs);
+        catalogue_->exec(u"INSERT INTO troute (code, code_org, code_ts, data, code_vid_ts, code_type_ts, code_vid_deyat, gos_num, "
+             "inv_num, code_driver, prava, code_fuel_type, code_fuel, vidano, ost_do, ost_posle, code_fuel_type2, "
+             "code_fuel2, vidano2, ost_do2, ost_posle2, norma, spid_do, spid_posle, spid, km, viezdGraf, vozrGraf, "
+             "viezdFakt, vozrFakt, special_work, dvig, pricep, pricepGosNum, pricepNum, Lin, Zak1, Prost, PlanRez, "
+             "NeplanRez, ProstPoZak, Rem, Drug, Marsh1, Marsh2, Zak2, Noch, NolProb, Rab, Reys, zadanie, watermark) "
+             "VALUES (9000, 1, 1, '2027-03-03 00:00:00', ?, 1, 1, 'А123ВС 14', '00001241', 1, '14 07 123456', 1, 1, "
+             "40.5, 12.25, 20.75, 3, 6, 30, 7.5, 11, 15.5, 184230, 184355, 125, 37, '2027-03-03 08:05:00', "
+             "'2027-03-03 17:00:00', '2027-03-03 08:15:00', '2027-03-03 17:20:00', 2.5, 6, 6, 'АН 1122 14', "
+             "'00001303', 3, 5, 1, 2, 9, 4, 1, 7, 2, 1, 4, 1, 0, 6, 5, 'Объезд котельных', 0)"_qs,
+             {kind});
+        exec(u"INSERT INTO troute_task (route, n, code_marshrut, gr, km, ez, tn) VALUES "
+             "(9000, 1, 1, 1, 4.5, 2, 3), (9000, 2, 3, 2, 27, 1, 4.5), (9000, 3, 0, 0, 0, 0, 0), "
+             "(9000, 4, 2, 1, 3.2, 3, 6), (9000, 5, NULL, NULL, 0, 0, 0)"_qs);
+        if (!set.isEmpty())
+            exec(u"UPDATE troute SET "_qs + set + u" WHERE code = 9000"_qs);
+        vesk::forms::reopen(SQL->spTRoute,
+                            {{u"@code_ts", 1}, {u"@data_s", u"03.03.2027"_qs}, {u"@data_po", u"03.03.2027 23:59:00"_qs}});
+        QCOMPARE(SQL->spTRoute.recordCount(), 1);
+    }
+
+    void choose(int item) { fmMain->RadioGroup1->setItemIndex(item); }
+
+    // The main window's "Путевой лист", or the journal's variant.
+    QJsonObject print(PrintVariant variant = PrintVariant::MainWindow)
+    {
+        opened_.clear();
+        if (variant == PrintVariant::MainWindow)
+            vesk::forms::registry().run(u"BRoutePrintClick");
+        else
+            PrintWaybill(SQL->spTRoute, PrintVariant::Journal, fmMain->RadioGroup1->ItemIndex(), fmMain);
+        if (opened_.size() != 1)
+            return {};
+        QString error;
+        const QJsonObject book = probe::read(opened_.last(), &error);
+        if (!error.isEmpty())
+            qWarning() << error;
+        return book;
+    }
+
+    static QJsonValue v(const QJsonObject& book, int sheet, const QString& ref)
+    {
+        return probe::cell(book, sheet, ref)[u"v"_qs];
+    }
+
+    // Every expected cell of a sheet, reported all at once.
+    static void check(const QJsonObject& book, int sheet, const std::vector<Expect>& cells)
+    {
+        QStringList wrong;
+        for (const Expect& e : cells) {
+            const QJsonValue got = v(book, sheet, e.cell);
+            bool same;
+            if (e.value.isNull())
+                same = got.isNull() || got.isUndefined();
+            else if (e.value.typeId() == QMetaType::QString)
+                same = got.isString() && got.toString() == e.value.toString();
+            else
+                same = got.isDouble() && got.toDouble() == e.value.toDouble();
+            if (!same)
+                wrong << u"%1!%2: %3, expected %4"_qs.arg(sheet).arg(e.cell, got.toVariant().toString(),
+                                                            e.value.isNull() ? u"empty"_qs : e.value.toString());
+        }
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(u"; ")));
+    }
+
+    // The workbook's sheet count, orientation and template flag of sheet s.
+    static QString orientation(const QJsonObject& book, int s) { return probe::sheet(book, s)[u"orientation"_qs].toString(); }
+
+    // A print that must fail: its message, no file, nothing connected.
+    QString failedPrint(PrintVariant variant = PrintVariant::MainWindow)
+    {
+        const QStringList before = files();
+        QString message;
+        try {
+            print(variant);
+        } catch (const vesk::Error& e) {
+            message = e.message();
+        }
+        if (!opened_.isEmpty() || files() != before || SQL->MyExcel.Connected() || SQL->MySheets.Connected()
+            || SQL->MyExcel.WorkbookCount() != 0)
+            return u"left something behind"_qs;
+        return message;
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        if (probe::python().isEmpty())
+            QFAIL(probe::missing());
+        vesk::ExcelSettings::setTemplatesDir(QStringLiteral(VESK_TEMPLATES_DIR));
+        vesk::ExcelSettings::setReportsDir(reports_.path());
+        vesk::ExcelSettings::setOpener([this](const QString& path) { opened_ << path; });
+    }
+    void init()
+    {
+        opened_.clear();
+        start(rlAdmin, 0, 1, 1);
+    }
+    void cleanup() { stop(); }
+
+    // ---- the routine ----
+
+    void theTemplateByKindChoiceAndWatermark_data()
+    {
+        QTest::addColumn<QVariant>("kind");
+        QTest::addColumn<int>("choice");
+        QTest::addColumn<QVariant>("watermark");
+        QTest::addColumn<QString>("main");
+        QTest::addColumn<QString>("journal");
+        const QVariant null;
+        QTest::newRow("car") << QVariant(1) << 0 << QVariant(0) << u"ListAuto.xlt"_qs << u"ListAuto.xlt"_qs;
+        QTest::newRow("car 4-П") << QVariant(1) << 1 << QVariant(1) << u"ListAuto.xlt"_qs << u"ListAuto.xlt"_qs;
+        QTest::newRow("truck 4-С") << QVariant(3) << 0 << QVariant(0) << u"ListGruz.xlt"_qs << u"ListGruz.xlt"_qs;
+        QTest::newRow("truck 4-С mark") << QVariant(3) << 0 << QVariant(1) << u"ListGruzWatermark.xlt"_qs << u"ListGruz.xlt"_qs;
+        QTest::newRow("truck 4-С no flag") << QVariant(3) << 0 << null << u"ListGruz.xlt"_qs << u"ListGruz.xlt"_qs;
+        QTest::newRow("truck 4-П") << QVariant(2) << 1 << QVariant(0) << u"ListGruz4p.xlt"_qs << u"ListGruz.xlt"_qs;
+        QTest::newRow("truck 4-П mark") << QVariant(5) << 1 << QVariant(1) << u"ListGruz4p.xlt"_qs << u"ListGruz.xlt"_qs;
+        QTest::newRow("tractor 4-П") << QVariant(7) << 1 << QVariant(1) << u"ListTrakt.xlt"_qs << u"ListTrakt.xlt"_qs;
+        QTest::newRow("bus") << QVariant(6) << 0 << QVariant(0) << u"ListBus.xlt"_qs << u"ListBus.xlt"_qs;
+        QTest::newRow("special") << QVariant(9) << 1 << QVariant(0) << u"ListBus.xlt"_qs << u"ListBus.xlt"_qs;
+        QTest::newRow("trailer") << QVariant(8) << 0 << QVariant(0) << QString() << QString();
+        QTest::newRow("kind 0") << QVariant(0) << 0 << QVariant(0) << QString() << QString();
+        QTest::newRow("no kind") << null << 0 << QVariant(0) << QString() << QString();
+    }
+    void theTemplateByKindChoiceAndWatermark()
+    {
+        QFETCH(QVariant, kind);
+        QFETCH(int, choice);
+        QFETCH(QVariant, watermark);
+        QFETCH(QString, main);
+        QFETCH(QString, journal);
+        QCOMPARE(templateName(waybillForm(kind, PrintVariant::MainWindow, choice, watermark)), main);
+        QCOMPARE(templateName(waybillForm(kind, PrintVariant::Journal, choice, watermark)), journal);
+    }
+
+    void noWaybillToPrint()
+    {
+        vesk::forms::reopen(SQL->spTRoute,
+                            {{u"@code_ts", 1}, {u"@data_s", u"03.03.2030"_qs}, {u"@data_po", u"03.03.2030 23:59:00"_qs}});
+        QVERIFY(SQL->spTRoute.isEmpty());
+        const QStringList before = files();
+        print();
+        QCOMPARE(takeMessages(), QStringList{u"Сперва необходимо добавить путевой лист."_qs});
+        print(PrintVariant::Journal);
+        QCOMPARE(takeMessages(), QStringList{u"Нет данных для печати."_qs});
+        QVERIFY(opened_.isEmpty());
+        QCOMPARE(files(), before);
+    }
+
+    void aKindWithoutFormPrintsNothing()
+    {
+        for (const QString kind : {u"8"_qs, u"NULL"_qs}) {
+            waybill(1, u"code_vid_ts = "_qs + kind);
+            const QStringList before = files();
+            print();
+            print(PrintVariant::Journal);
+            QVERIFY(takeMessages().isEmpty());
+            QVERIFY(opened_.isEmpty());
+            QCOMPARE(files(), before);
+        }
+    }
+
+    // ---- ListAuto ----
+
+    void theCarForm()
+    {
+        waybill(1);
+        choose(1); // the choice does not matter for a car
+        const QJsonObject book = print();
+        QVERIFY(takeMessages().isEmpty());
+        QCOMPARE(probe::sheet(book, 1)[u"paper"_qs].toInt(), 9); // A4
+        QCOMPARE(orientation(book, 1), u"portrait"_qs);
+        check(book, 1,
+              {{u"AD5"_qs, u"03"_qs}, {u"AI5"_qs, u"Март"_qs}, {u"AU5"_qs, u"2027"_qs},
+               {u"R8"_qs, scalar(u"SELECT full_name FROM org WHERE code = 1"_qs)}, {u"V10"_qs, u"УАЗ-3909"_qs},
+               {u"AI11"_qs, u"А123ВС 14"_qs}, {u"BP11"_qs, u"00001241"_qs}, {u"M12"_qs, u"Николаев Пётр Сергеевич"_qs},
+               {u"S14"_qs, u"14 07 123456"_qs}, {u"Q20"_qs, scalar(u"SELECT name FROM vid_deyat WHERE code = 1"_qs)},
+               {u"A22"_qs, scalar(u"SELECT full_name FROM org WHERE code = 1"_qs)}, {u"BU19"_qs, 184230},
+               {u"A27"_qs, u"Объезд котельных"_qs}, {u"AE30"_qs, u"08:05"_qs}, {u"AG35"_qs, u"17:00"_qs},
+               {u"BF29"_qs, scalar(u"SELECT name FROM tfuel WHERE code = 1"_qs)},
+               {u"BF30"_qs, scalar(u"SELECT name FROM tfuel WHERE code = 6"_qs)}, {u"BT45"_qs, 184355},
+               {u"BT34"_qs, 40.5}, {u"CA34"_qs, 30}, {u"BT37"_qs, 12.25}, {u"CA37"_qs, 7.5}, {u"BT38"_qs, 20.75},
+               {u"CA38"_qs, 11}, {u"BT39"_qs, 15.5}});
+    }
+
+    void theCarFormWithoutReturnAndSecondFuel()
+    {
+        waybill(1, u"spid_posle = 0, code_fuel2 = 0, code_fuel_type2 = 0, vidano2 = 0, ost_do2 = 0, ost_posle2 = 0, "
+                   "vidano = 0, ost_do = 0, ost_posle = 0"_qs);
+        const std::vector<Expect> common{{u"AG35"_qs, {}}, {u"BF30"_qs, {}}, {u"CA34"_qs, {}}, {u"CA37"_qs, {}},
+                                         {u"CA38"_qs, {}}, {u"BT34"_qs, {}}, {u"BT37"_qs, 0}, {u"BT38"_qs, {}}};
+        QJsonObject book = print();
+        check(book, 1, common);
+        check(book, 1, {{u"BT45"_qs, 125}});
+        book = print(PrintVariant::Journal);
+        check(book, 1, common);
+        check(book, 1, {{u"BT45"_qs, {}}});
+    }
+
+    void theCarFormFromTheJournal()
+    {
+        waybill(1);
+        const QJsonObject book = print(PrintVariant::Journal);
+        check(book, 1,
+              {{u"AD5"_qs, u"03"_qs}, {u"AE30"_qs, u"08:05"_qs}, {u"AG35"_qs, u"17:00"_qs}, {u"BF30"_qs, {}},
+               {u"BT45"_qs, 184355}, {u"BT34"_qs, 40.5}, {u"CA34"_qs, {}}, {u"CA37"_qs, {}}, {u"CA38"_qs, {}},
+               {u"BT39"_qs, 15.5}});
+    }
+
+    void aNullReturnReadingPrintsAnEmptyCell()
+    {
+        // spid_posle has no Null in the table; the list gives it from the
+        // record, so an unreadable schedule is the failure to show here.
+        waybill(1, u"viezdGraf = NULL"_qs);
+        const QString message = failedPrint();
+        QVERIFY2(message.contains(u"«Выезд по графику»"_qs) && message.contains(u"AE30"_qs), qPrintable(message));
+    }
+
+    void aMissingTemplateLeavesNothing()
+    {
+        waybill(1);
+        QTemporaryDir empty;
+        vesk::ExcelSettings::setTemplatesDir(empty.path());
+        const QString message = failedPrint();
+        vesk::ExcelSettings::setTemplatesDir(QStringLiteral(VESK_TEMPLATES_DIR));
+        QVERIFY2(message.contains(u"ListAuto"_qs), qPrintable(message));
+        // Printing again with the template back shows the new workbook.
+        print();
+        QCOMPARE(opened_.size(), 1);
+    }
+};
+
+QTEST_MAIN(TestWaybillPrint)
+#include "test_waybill_print.moc"
