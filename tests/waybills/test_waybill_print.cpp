@@ -16,6 +16,8 @@
 
 #include <QDir>
 #include <QJsonArray>
+#include <QFileInfo>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 using vesk::testing::RegisterFixture;
@@ -128,6 +130,61 @@ class TestWaybillPrint : public QObject, RegisterFixture {
             || SQL->MyExcel.WorkbookCount() != 0)
             return u"left something behind"_qs;
         return message;
+    }
+
+    QString org() { return scalar(u"SELECT full_name FROM org WHERE code = 1"_qs).toString(); }
+    QString activity() { return scalar(u"SELECT name FROM vid_deyat WHERE code = 1"_qs).toString(); }
+    QString fuel(int code) { return catalogue_->scalar(u"SELECT name FROM tfuel WHERE code = ?"_qs, {code}).toString(); }
+    QString trailerModel() { return scalar(u"SELECT m.name FROM transport t JOIN tmodel m ON m.code = t.code_model WHERE t.code = 6"_qs).toString(); }
+
+    // The cells of two books' sheet that hold a value, with the value.
+    static QJsonObject values(const QJsonObject& book, int sheet)
+    {
+        QJsonObject out;
+        const QJsonObject cells = probe::sheet(book, sheet)[u"cells"_qs].toObject();
+        for (auto it = cells.begin(); it != cells.end(); ++it)
+            if (!it.value().toObject()[u"v"_qs].isNull())
+                out[it.key()] = it.value().toObject()[u"v"_qs];
+        return out;
+    }
+
+    // The front of 4-С as the fixture gives it from the main window.
+    std::vector<Expect> gruzFront()
+    {
+        const QString garage = u"Гараж"_qs, coal = u"Склад угля"_qs;
+        return {{u"BG5"_qs, u"03"_qs}, {u"BP5"_qs, u"Март"_qs}, {u"CL5"_qs, u"2027"_qs}, {u"Q6"_qs, org()},
+                {u"Q13"_qs, u"УАЗ-3909"_qs}, {u"AB14"_qs, u"А123ВС 14"_qs}, {u"CI14"_qs, u"00001241"_qs},
+                {u"I15"_qs, u"Николаев Пётр Сергеевич"_qs}, {u"P17"_qs, u"14 07 123456"_qs},
+                {u"I21"_qs, trailerModel()}, {u"AR21"_qs, u"АН 1122 14"_qs}, {u"CI21"_qs, u"00001303"_qs},
+                // task 1: route 1, cargo 1
+                {u"A37"_qs, activity()}, {u"AT37"_qs, garage}, {u"CE37"_qs, u"Котельная №1"_qs}, {u"DP37"_qs, u"Уголь"_qs},
+                {u"FB37"_qs, 2}, {u"FL37"_qs, 4.5}, {u"FV37"_qs, 3},
+                // task 2: route 3, cargo 2
+                {u"A38"_qs, activity()}, {u"AT38"_qs, coal}, {u"CE38"_qs, u"Котельная №2"_qs}, {u"DP38"_qs, u"Дрова"_qs},
+                {u"FB38"_qs, 1}, {u"FL38"_qs, 27}, {u"FV38"_qs, 4.5},
+                // task 3 has route 0: its row keeps the template's
+                {u"A39"_qs, {}}, {u"AT39"_qs, {}}, {u"FB39"_qs, {}}, {u"FL39"_qs, {}},
+                // task 4: route 2
+                {u"A40"_qs, activity()}, {u"AT40"_qs, coal}, {u"CE40"_qs, u"Котельная №1"_qs}, {u"FB40"_qs, 3},
+                {u"FL40"_qs, 3.2}, {u"FV40"_qs, 6},
+                // task 5: a Null route is printed, its Nulls empty
+                {u"A41"_qs, activity()}, {u"AT41"_qs, {}}, {u"CE41"_qs, {}}, {u"DP41"_qs, {}}, {u"FB41"_qs, 0},
+                {u"FL41"_qs, 0}, {u"FV41"_qs, 0},
+                // tasks 6 to 14 are not set
+                {u"A42"_qs, {}}, {u"FB42"_qs, {}}, {u"A50"_qs, {}}, {u"FV50"_qs, {}},
+                {u"N52"_qs, QString(fuel(1) + u" 40"_qs)},
+                {u"DM14"_qs, u"03"_qs}, {u"DT14"_qs, u"03"_qs}, {u"EA14"_qs, u"08"_qs}, {u"EH14"_qs, u"05"_qs},
+                {u"EV14"_qs, 184230}, {u"FH14"_qs, u"03.03.2027 08:15"_qs},
+                {u"DM15"_qs, u"03"_qs}, {u"DT15"_qs, u"03"_qs}, {u"EA15"_qs, u"17"_qs}, {u"EH15"_qs, u"00"_qs},
+                {u"EV15"_qs, 184355}, {u"FH15"_qs, u"03.03.2027 17:20"_qs},
+                {u"CX24"_qs, fuel(1)}, {u"DO24"_qs, 40.5}, {u"DX24"_qs, 12.25}, {u"EG24"_qs, 20.75},
+                {u"CX26"_qs, fuel(6)}, {u"DO26"_qs, 30}, {u"DX26"_qs, 7.5}, {u"EG26"_qs, 11},
+                {u"EZ24"_qs, 15.5}, {u"FK24"_qs, 2.5}, {u"FW24"_qs, 6}};
+    }
+    static std::vector<Expect> gruzBack()
+    {
+        return {{u"A7"_qs, u"Гараж - Котельная №1"_qs}, {u"A8"_qs, u"Склад угля - Котельная №2"_qs}, {u"A9"_qs, {}},
+                {u"A10"_qs, u"Склад угля - Котельная №1"_qs}, {u"A11"_qs, {}}, {u"A12"_qs, {}}, {u"A20"_qs, {}}};
     }
 
 private Q_SLOTS:
@@ -262,6 +319,123 @@ private Q_SLOTS:
         waybill(1, u"viezdGraf = NULL"_qs);
         const QString message = failedPrint();
         QVERIFY2(message.contains(u"«Выезд по графику»"_qs) && message.contains(u"AE30"_qs), qPrintable(message));
+    }
+
+
+    // ---- ListGruz and ListGruzWatermark ----
+
+    void theCargoForm4S()
+    {
+        waybill(3);
+        choose(Form4S);
+        const QJsonObject book = print();
+        QVERIFY(takeMessages().isEmpty());
+        QVERIFY(QFileInfo(opened_.last()).fileName().startsWith(u"ListGruz "_qs));
+        QCOMPARE(book[u"sheets"_qs].toArray().size(), 2);
+        QCOMPARE(orientation(book, 1), u"landscape"_qs);
+        QCOMPARE(orientation(book, 2), u"landscape"_qs);
+        check(book, 1, gruzFront());
+        check(book, 2, gruzBack());
+        // Nothing beyond the route lines on the back.
+        QCOMPARE(values(book, 2).keys().filter(QRegularExpression(u"^A([7-9]|1[0-9]|20)$"_qs)).size(), 3);
+    }
+
+    void theWatermarkChangesOnlyTheTemplate()
+    {
+        waybill(3);
+        choose(Form4S);
+        const QJsonObject plainBook = print();
+        waybill(3, u"watermark = 1"_qs);
+        const QJsonObject marked = print();
+        QVERIFY(QFileInfo(opened_.last()).fileName().startsWith(u"ListGruzWatermark "_qs));
+        check(marked, 1, gruzFront());
+        check(marked, 2, gruzBack());
+        // The same cells, but for the mark the template carries.
+        QJsonObject front = values(marked, 1);
+        QStringList marks;
+        for (auto it = front.begin(); it != front.end(); ++it)
+            if (it.value().toString() == u"ОПАСНЫЙ ГРУЗ"_qs)
+                marks << it.key();
+        QCOMPARE(marks.size(), 1);
+        front.remove(marks.first());
+        QCOMPARE(front, values(plainBook, 1));
+        QCOMPARE(values(marked, 2), values(plainBook, 2));
+    }
+
+    void theCargoFormWithoutReturnReadingAndTrailer()
+    {
+        waybill(3, u"spid_posle = 0, pricep = NULL, pricepGosNum = NULL, pricepNum = NULL, ost_posle = 0, "
+                   "code_fuel2 = 0, code_fuel_type2 = 0, special_work = 0"_qs);
+        const QJsonObject book = print();
+        check(book, 1,
+              {{u"EV15"_qs, 125}, {u"FH15"_qs, {}}, {u"I21"_qs, {}}, {u"AR21"_qs, {}}, {u"CI21"_qs, {}},
+               {u"EG24"_qs, {}}, {u"CX26"_qs, {}}, {u"DO26"_qs, 30}, {u"FK24"_qs, {}}, {u"FW24"_qs, 6},
+               {u"FH14"_qs, u"03.03.2027 08:15"_qs}});
+        // The journal: no return reading, no actual times, no second fuel.
+        const QJsonObject journal = print(PrintVariant::Journal);
+        check(journal, 1, {{u"EV15"_qs, {}}, {u"FH14"_qs, {}}, {u"FH15"_qs, {}}, {u"DO26"_qs, {}}});
+    }
+
+    void theCargoFormFromTheJournal()
+    {
+        waybill(3, u"watermark = 1"_qs);
+        choose(Form4P); // the journal always prints 4-С, without the mark
+        const QJsonObject book = print(PrintVariant::Journal);
+        QVERIFY(QFileInfo(opened_.last()).fileName().startsWith(u"ListGruz "_qs));
+        std::vector<Expect> front;
+        for (const Expect& e : gruzFront()) {
+            if (e.cell == u"N52"_qs)
+                front.push_back({u"N52"_qs, {}});
+            else if (e.cell == u"FH14"_qs)
+                front.push_back({e.cell, u"03.03 08:15"_qs});
+            else if (e.cell == u"FH15"_qs)
+                front.push_back({e.cell, u"03.03 17:20"_qs});
+            else if (e.cell.endsWith(u"26"_qs))
+                front.push_back({e.cell, {}});
+            else
+                front.push_back(e);
+        }
+        front.push_back({u"N48"_qs, QString(fuel(1) + u" 40"_qs)});
+        check(book, 1, front);
+        check(book, 2, gruzBack());
+    }
+
+    void theFuelCellRoundsHalfToEven_data()
+    {
+        QTest::addColumn<double>("issued");
+        QTest::addColumn<QString>("printed");
+        QTest::newRow("40.5") << 40.5 << u"40"_qs;
+        QTest::newRow("41.5") << 41.5 << u"42"_qs;
+        QTest::newRow("12.5") << 12.5 << u"12"_qs;
+        QTest::newRow("13.5") << 13.5 << u"14"_qs;
+        QTest::newRow("36.6") << 36.6 << u"37"_qs;
+        QTest::newRow("0") << 0.0 << u"0"_qs;
+    }
+    void theFuelCellRoundsHalfToEven()
+    {
+        QFETCH(double, issued);
+        QFETCH(QString, printed);
+        waybill(2, u"vidano = "_qs + QString::number(issued));
+        const QJsonObject book = print();
+        check(book, 1, {{u"N52"_qs, QString(fuel(1) + u' ' + printed)}, {u"DO24"_qs, issued}});
+    }
+
+    void aFuelOutOfRangeStopsThePrint()
+    {
+        waybill(2, u"vidano = 3e10"_qs);
+        const QString message = failedPrint();
+        QVERIFY2(message.contains(u"«Выдано горючего»"_qs) && message.contains(u"N52"_qs), qPrintable(message));
+    }
+
+    void aNullActualDepartureStopsTheMainWindowsPrint()
+    {
+        waybill(4, u"viezdFakt = NULL"_qs);
+        const QString message = failedPrint();
+        QVERIFY2(message.contains(u"«Выезд фактически»"_qs) && message.contains(u"FH14"_qs), qPrintable(message));
+        // The journal does not read it when there is no return reading.
+        waybill(4, u"viezdFakt = NULL, spid_posle = 0"_qs);
+        const QJsonObject book = print(PrintVariant::Journal);
+        check(book, 1, {{u"FH14"_qs, {}}, {u"DM15"_qs, u"03"_qs}});
     }
 
     void aMissingTemplateLeavesNothing()
