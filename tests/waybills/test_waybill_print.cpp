@@ -438,6 +438,102 @@ private Q_SLOTS:
         check(book, 1, {{u"FH14"_qs, {}}, {u"DM15"_qs, u"03"_qs}});
     }
 
+
+    // ---- every template ----
+
+    // A4, the orientation of the paper form, the sheets the maps write, and
+    // each mapped cell free to take its value: outside every merged area or
+    // its upper-left cell (a cell inside a merge would print nothing).
+    void everyTemplateHoldsItsMapsCells_data()
+    {
+        QTest::addColumn<int>("form");
+        QTest::addColumn<int>("sheets");
+        QTest::addColumn<QString>("orientation");
+        QTest::newRow("ListAuto") << int(WaybillForm::ListAuto) << 1 << u"portrait"_qs;
+        QTest::newRow("ListGruz") << int(WaybillForm::ListGruz) << 2 << u"landscape"_qs;
+        QTest::newRow("ListGruzWatermark") << int(WaybillForm::ListGruzWatermark) << 2 << u"landscape"_qs;
+        QTest::newRow("ListGruz4p") << int(WaybillForm::ListGruz4p) << 2 << u"landscape"_qs;
+    }
+    void everyTemplateHoldsItsMapsCells()
+    {
+        QFETCH(int, form);
+        QFETCH(int, sheets);
+        QFETCH(QString, orientation);
+        const auto f = WaybillForm(form);
+        QString file = QDir(QStringLiteral(VESK_TEMPLATES_DIR)).filePath(templateName(f) + u'x');
+        QString error;
+        const QJsonObject book = probe::read(file, &error);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        QVERIFY(book[u"template"_qs].toBool());
+        QCOMPARE(book[u"sheets"_qs].toArray().size(), sheets);
+        const QRegularExpression ref(u"^([A-Z]+)([0-9]+)$"_qs);
+        const auto position = [&ref](const QString& cell) {
+            const auto m = ref.match(cell);
+            int column = 0;
+            for (QChar c : m.captured(1))
+                column = column * 26 + (c.unicode() - u'A' + 1);
+            return std::pair{column, m.captured(2).toInt()};
+        };
+        for (int s = 1; s <= sheets; ++s) {
+            const QJsonObject sheet = probe::sheet(book, s);
+            QCOMPARE(sheet[u"paper"_qs].toInt(), 9);
+            QCOMPARE(sheet[u"orientation"_qs].toString(), orientation);
+            QStringList blocked;
+            for (const PrintVariant variant : {PrintVariant::MainWindow, PrintVariant::Journal})
+                for (const CellWrite& w : cellMap(f, variant).at(size_t(s - 1))) {
+                    const auto [c, r] = position(w.cell);
+                    for (const QJsonValue merge : sheet[u"merges"_qs].toArray()) {
+                        const QStringList corners = merge.toString().split(u':');
+                        const auto [c0, r0] = position(corners.at(0));
+                        const auto [c1, r1] = position(corners.at(1));
+                        if (c >= c0 && c <= c1 && r >= r0 && r <= r1 && (c != c0 || r != r0))
+                            blocked << w.cell + u" in "_qs + merge.toString();
+                    }
+                }
+            QVERIFY2(blocked.isEmpty(), qPrintable(blocked.join(u", ")));
+        }
+    }
+
+    // ---- ListGruz4p ----
+
+    void theCargoForm4P()
+    {
+        waybill(4);
+        choose(Form4P);
+        const QJsonObject book = print();
+        QVERIFY(QFileInfo(opened_.last()).fileName().startsWith(u"ListGruz4p "_qs));
+        const QString trailer = trailerModel();
+        check(book, 1,
+              {{u"BN5"_qs, u"03"_qs}, {u"BW5"_qs, u"Март"_qs}, {u"CS5"_qs, u"2027"_qs}, {u"Q6"_qs, org()},
+               {u"P12"_qs, u"УАЗ-3909"_qs}, {u"Z13"_qs, u"А123ВС 14"_qs}, {u"CF13"_qs, u"00001241"_qs},
+               {u"I14"_qs, u"Николаев Пётр Сергеевич"_qs}, {u"O16"_qs, u"14 07 123456"_qs}, {u"I21"_qs, trailer},
+               {u"AR21"_qs, u"АН 1122 14"_qs}, {u"CI21"_qs, u"00001303"_qs}, {u"A32"_qs, activity()}, {u"CF32"_qs, 2},
+               {u"A33"_qs, activity()}, {u"CF33"_qs, 1}, {u"Y35"_qs, QString(fuel(1) + u" 40"_qs)},
+               {u"DI13"_qs, u"03"_qs}, {u"DQ13"_qs, u"03"_qs}, {u"DY13"_qs, u"08"_qs}, {u"EG13"_qs, u"05"_qs},
+               {u"EX13"_qs, 184230}, {u"FJ13"_qs, u"03.03.2027 08:15"_qs}, {u"DI14"_qs, u"03"_qs},
+               {u"DQ14"_qs, u"03"_qs}, {u"DY14"_qs, u"17"_qs}, {u"EG14"_qs, u"00"_qs}, {u"EX14"_qs, 184355},
+               {u"FJ14"_qs, u"03.03.2027 17:20"_qs}, {u"CS24"_qs, fuel(1)}, {u"DM24"_qs, 40.5}, {u"DW24"_qs, 12.25},
+               {u"EF24"_qs, 20.75}, {u"CS26"_qs, fuel(6)}, {u"DM26"_qs, 30}, {u"DW26"_qs, 7.5}, {u"EF26"_qs, 11},
+               {u"EW24"_qs, 15.5}, {u"FI24"_qs, 2.5}, {u"FX24"_qs, 6}});
+        check(book, 2,
+              {{u"P36"_qs, org()}, {u"V38"_qs, u"УАЗ-3909"_qs}, {u"BO38"_qs, u"А123ВС 14"_qs}, {u"V39"_qs, trailer},
+               {u"BO39"_qs, u"АН 1122 14"_qs}, {u"DH36"_qs, org()}, {u"DN38"_qs, u"УАЗ-3909"_qs},
+               {u"FG38"_qs, u"А123ВС 14"_qs}, {u"DN39"_qs, trailer}, {u"FG39"_qs, u"АН 1122 14"_qs}});
+    }
+
+    void theCargoForm4PWithoutTrailerSecondTaskAndReturn()
+    {
+        waybill(5, u"pricep = NULL, spid_posle = 0, vidano = 37.5"_qs);
+        exec(u"UPDATE troute_task SET code_marshrut = 0 WHERE route = 9000 AND n = 2"_qs);
+        SQL->spTRoute.requery();
+        choose(Form4P);
+        const QJsonObject book = print();
+        check(book, 1,
+              {{u"I21"_qs, {}}, {u"AR21"_qs, {}}, {u"CI21"_qs, {}}, {u"A33"_qs, {}}, {u"CF33"_qs, {}},
+               {u"EX14"_qs, 125}, {u"FJ14"_qs, {}}, {u"DI14"_qs, u"03"_qs}, {u"Y35"_qs, QString(fuel(1) + u" 38"_qs)}});
+        check(book, 2, {{u"V39"_qs, {}}, {u"BO39"_qs, {}}, {u"DN39"_qs, {}}, {u"FG39"_qs, {}}, {u"DH36"_qs, org()}});
+    }
+
     void aMissingTemplateLeavesNothing()
     {
         waybill(1);
