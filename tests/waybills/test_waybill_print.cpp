@@ -453,6 +453,8 @@ private Q_SLOTS:
         QTest::newRow("ListGruz") << int(WaybillForm::ListGruz) << 2 << u"landscape"_qs;
         QTest::newRow("ListGruzWatermark") << int(WaybillForm::ListGruzWatermark) << 2 << u"landscape"_qs;
         QTest::newRow("ListGruz4p") << int(WaybillForm::ListGruz4p) << 2 << u"landscape"_qs;
+        QTest::newRow("ListTrakt") << int(WaybillForm::ListTrakt) << 2 << u"landscape"_qs;
+        QTest::newRow("ListBus") << int(WaybillForm::ListBus) << 1 << u"portrait"_qs;
     }
     void everyTemplateHoldsItsMapsCells()
     {
@@ -532,6 +534,63 @@ private Q_SLOTS:
               {{u"I21"_qs, {}}, {u"AR21"_qs, {}}, {u"CI21"_qs, {}}, {u"A33"_qs, {}}, {u"CF33"_qs, {}},
                {u"EX14"_qs, 125}, {u"FJ14"_qs, {}}, {u"DI14"_qs, u"03"_qs}, {u"Y35"_qs, QString(fuel(1) + u" 38"_qs)}});
         check(book, 2, {{u"V39"_qs, {}}, {u"BO39"_qs, {}}, {u"DN39"_qs, {}}, {u"FG39"_qs, {}}, {u"DH36"_qs, org()}});
+    }
+
+
+    // ---- ListTrakt ----
+
+    std::vector<Expect> traktFront(const QString& departure, const QString& arrival)
+    {
+        return {{u"DE9"_qs, u"03"_qs}, {u"DQ9"_qs, u"Март"_qs}, {u"EG9"_qs, u"2027"_qs}, {u"DE16"_qs, u"03"_qs},
+                {u"DR16"_qs, u"Март"_qs}, {u"EH16"_qs, u"2027"_qs}, {u"BZ7"_qs, u"03"_qs}, {u"CI7"_qs, u"2027"_qs},
+                {u"M8"_qs, org()}, {u"L10"_qs, u"Николаев Пётр Сергеевич"_qs}, {u"O12"_qs, u"УАЗ-3909"_qs},
+                {u"BZ12"_qs, u"А123ВС 14"_qs}, {u"BZ13"_qs, u"00001241"_qs}, {u"I14"_qs, trailerModel()},
+                {u"BZ14"_qs, u"АН 1122 14"_qs}, {u"BZ15"_qs, u"00001303"_qs}, {u"AB21"_qs, u"Объезд котельных"_qs},
+                {u"A25"_qs, activity()}, {u"U25"_qs, u"Гараж"_qs}, {u"AO25"_qs, u"Котельная №1"_qs},
+                {u"BT25"_qs, u"Уголь"_qs}, {u"CR25"_qs, 2}, {u"BI25"_qs, 4.5}, {u"DL25"_qs, 3},
+                {u"A26"_qs, activity()}, {u"U26"_qs, u"Склад угля"_qs}, {u"AO26"_qs, u"Котельная №2"_qs},
+                {u"BT26"_qs, u"Дрова"_qs}, {u"CR26"_qs, 1}, {u"BI26"_qs, 27}, {u"DL26"_qs, 4.5},
+                {u"A27"_qs, {}}, {u"U27"_qs, {}}, {u"CR27"_qs, {}},
+                {u"A28"_qs, activity()}, {u"U28"_qs, u"Склад угля"_qs}, {u"BI28"_qs, 3.2},
+                {u"A29"_qs, activity()}, {u"U29"_qs, {}}, {u"BT29"_qs, {}}, {u"CR29"_qs, 0},
+                {u"A30"_qs, {}}, {u"A38"_qs, {}}, {u"DL38"_qs, {}},
+                {u"AA43"_qs, departure}, {u"CC43"_qs, arrival}, {u"ER25"_qs, 12.25}, {u"ER26"_qs, 40.5},
+                {u"ER27"_qs, 20.75}};
+    }
+    static std::vector<Expect> traktBack()
+    {
+        return {{u"A7"_qs, u"Гараж"_qs}, {u"M7"_qs, u"Котельная №1"_qs}, {u"Y7"_qs, u"Уголь"_qs},
+                {u"A8"_qs, u"Склад угля"_qs}, {u"M8"_qs, u"Котельная №2"_qs}, {u"Y8"_qs, u"Дрова"_qs},
+                {u"A9"_qs, {}}, {u"Y9"_qs, {}}, {u"A10"_qs, u"Склад угля"_qs}, {u"M10"_qs, u"Котельная №1"_qs},
+                {u"Y10"_qs, u"Уголь"_qs}, {u"A11"_qs, {}}, {u"A12"_qs, {}}, {u"Y20"_qs, {}}};
+    }
+
+    void theTractorForm()
+    {
+        waybill(7);
+        choose(Form4P); // no matter for a tractor
+        const QJsonObject book = print();
+        QVERIFY(QFileInfo(opened_.last()).fileName().startsWith(u"ListTrakt "_qs));
+        check(book, 1, traktFront(u"03.03.2027 08:15"_qs, u"03.03.2027 17:20"_qs));
+        check(book, 2, traktBack());
+        const QJsonObject journal = print(PrintVariant::Journal);
+        check(journal, 1, traktFront(u"03.03 08:15"_qs, u"03.03 17:20"_qs));
+        check(journal, 2, traktBack());
+    }
+
+    void theTractorFormWithoutTrailerAndReturnFuel()
+    {
+        waybill(7, u"pricep = NULL, ost_posle = 0, ost_do = 0, vidano = 0"_qs);
+        const QJsonObject book = print();
+        check(book, 1, {{u"I14"_qs, {}}, {u"BZ14"_qs, {}}, {u"BZ15"_qs, {}}, {u"ER25"_qs, 0}, {u"ER26"_qs, 0},
+                        {u"ER27"_qs, {}}});
+    }
+
+    void aNullActualDepartureStopsTheTractorForm()
+    {
+        waybill(7, u"viezdFakt = NULL"_qs);
+        const QString message = failedPrint(PrintVariant::Journal);
+        QVERIFY2(message.contains(u"«Выезд фактически»"_qs) && message.contains(u"AA43"_qs), qPrintable(message));
     }
 
     void aMissingTemplateLeavesNothing()
