@@ -593,6 +593,65 @@ private Q_SLOTS:
         QVERIFY2(message.contains(u"«Выезд фактически»"_qs) && message.contains(u"AA43"_qs), qPrintable(message));
     }
 
+
+    // ---- ListBus ----
+
+    // Each hour row twice, in FC and FW.
+    static std::vector<Expect> twice(std::initializer_list<std::pair<int, QVariant>> rows)
+    {
+        std::vector<Expect> out;
+        for (const auto& [row, value] : rows)
+            for (const QString column : {u"FC"_qs, u"FW"_qs})
+                out.push_back({column + QString::number(row), value});
+        return out;
+    }
+
+    void theBusForm()
+    {
+        waybill(6);
+        const QJsonObject book = print();
+        QVERIFY(QFileInfo(opened_.last()).fileName().startsWith(u"ListBus "_qs));
+        check(book, 1,
+              {{u"AL5"_qs, u"03"_qs}, {u"AT5"_qs, u"Март"_qs}, {u"BK5"_qs, u"2027"_qs}, {u"O6"_qs, org()},
+               {u"BM6"_qs, u"УАЗ-3909"_qs}, {u"CA7"_qs, u"А123ВС 14"_qs}, {u"DB7"_qs, u"00001241"_qs},
+               {u"BH14"_qs, u"Николаев Пётр Сергеевич"_qs}, {u"CS14"_qs, u"14 07 123456"_qs},
+               {u"CG19"_qs, u"Объезд котельных"_qs}, {u"BH25"_qs, org()}, {u"CW25"_qs, u"Объезд котельных"_qs},
+               {u"FD10"_qs, 12.25}, {u"FD12"_qs, QString(fuel(1) + u" - 40"_qs)}, {u"FD15"_qs, 20.75},
+               {u"FD20"_qs, 15.5}});
+        // Lin 3 + Zak1 5 = 8; Marsh1 2 + Marsh2 1 + Zak2 4 + Noch 1 + NolProb 0 + Rab 6 + Reys 5 = 19,
+        // of which 2 + 1 + 4 = 7; NolProb 0 and NeplanRez (never printed) leave their rows.
+        check(book, 1,
+              twice({{34, 8}, {36, 3}, {38, 5}, {39, 1}, {40, 2}, {41, {}}, {42, 4}, {43, 1}, {44, 7}, {45, 19},
+                     {46, 7}, {47, 2}, {48, 1}, {49, 4}, {50, 1}, {51, {}}, {52, 6}, {53, 5}}));
+        // The journal prints the very same sheet.
+        const QJsonObject journal = print(PrintVariant::Journal);
+        QCOMPARE(values(journal, 1), values(book, 1));
+        // Kind 9 prints the same form.
+        waybill(9);
+        QCOMPARE(values(print(), 1), values(book, 1));
+    }
+
+    void theBusFormWithNoHours()
+    {
+        waybill(6, u"Lin = 0, Zak1 = 0, Prost = 0, PlanRez = 0, NeplanRez = 0, ProstPoZak = 0, Rem = 0, Drug = 0, "
+                   "Marsh1 = 0, Marsh2 = 0, Zak2 = 0, Noch = 0, NolProb = 0, Rab = 0, Reys = 0, ost_posle = 0, "
+                   "vidano = 41.5"_qs);
+        const QJsonObject book = print();
+        check(book, 1, twice({{34, 0}, {45, 0}, {46, 0}, {36, {}}, {38, {}}, {44, {}}, {47, {}}, {53, {}}}));
+        check(book, 1, {{u"FD15"_qs, {}}, {u"FD12"_qs, QString(fuel(1) + u" - 42"_qs)}});
+    }
+
+    void anHourThatIsNoWholeNumberStopsThePrint()
+    {
+        // A fraction outside every sum prints as it is.
+        waybill(6, u"Drug = 1.5"_qs);
+        check(print(), 1, twice({{44, 1.5}, {45, 19}}));
+        waybill(6, u"Noch = 2.5"_qs);
+        const QString message = failedPrint();
+        QVERIFY2(message.contains(u"«Ночные»"_qs) && message.contains(u"FC45"_qs),
+                 qPrintable(message));
+    }
+
     void aMissingTemplateLeavesNothing()
     {
         waybill(1);
