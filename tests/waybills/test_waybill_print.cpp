@@ -312,10 +312,8 @@ private Q_SLOTS:
                {u"BT39"_qs, 15.5}});
     }
 
-    void aNullReturnReadingPrintsAnEmptyCell()
+    void aNullScheduledDepartureStopsTheCarForm()
     {
-        // spid_posle has no Null in the table; the list gives it from the
-        // record, so an unreadable schedule is the failure to show here.
         waybill(1, u"viezdGraf = NULL"_qs);
         const QString message = failedPrint();
         QVERIFY2(message.contains(u"«Выезд по графику»"_qs) && message.contains(u"AE30"_qs), qPrintable(message));
