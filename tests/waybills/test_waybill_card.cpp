@@ -55,6 +55,56 @@ class TestWaybillCard : public QObject, RegisterFixture {
         return rows.empty() ? QVariantList() : rows[0];
     }
 
+    // What the card sends, as the columns of troute and troute_task should
+    // hold it: column (or "task column n") and the value.
+    static std::vector<std::pair<QString, QVariant>> sent(const TfmTRoute& f)
+    {
+        const auto number = [](const QLineEdit* e) { return QVariant(vesk::parseFloat(e->text()).value_or(0)); };
+        std::vector<std::pair<QString, QVariant>> v = {
+            {u"code_vid_ts"_qs, f.tVid_ts->keyValue()},       {u"code_ts"_qs, f.ts_lkmbx->keyValue()},
+            {u"code_type_ts"_qs, f.tTypeTS->keyValue()},      {u"code_vid_deyat"_qs, f.tVid_deyat->keyValue()},
+            {u"code_fuel_type"_qs, f.tFuel_type->keyValue()}, {u"code_fuel"_qs, f.tFuel->keyValue()},
+            {u"code_fuel_type2"_qs, f.tFuel_type2->keyValue()},
+            {u"code_fuel2"_qs, f.tFuel_type2->keyValue().toInt() == 0 ? QVariant(0) : f.tFuel2->keyValue()},
+            {u"code_driver"_qs, f.tDrivers->keyValue()},      {u"gos_num"_qs, f.tGosNum->text()},
+            {u"inv_num"_qs, f.tNum->text()},                  {u"prava"_qs, f.prava->text()},
+            {u"zadanie"_qs, f.txt->toPlainText()},            {u"watermark"_qs, f.WaterMark->isChecked() ? 1 : 0},
+            {u"special_work"_qs, number(f.spec)},             {u"spid_do"_qs, number(f.tSpid_do)},
+            {u"spid_posle"_qs, number(f.tSpid_posle)},
+        };
+        for (const QLineEdit* e : {f.norma, f.vidano, f.ost_do, f.ost_posle, f.vidano2, f.ost_do2, f.ost_posle2, f.dvig,
+                                   f.spid, f.km})
+            v.push_back({e->objectName(), number(e)});
+        for (const QLineEdit* e : f.hours())
+            v.push_back({e->objectName(), number(e)});
+        for (int n = 1; n <= TfmTRoute::kTasks; ++n) {
+            const QString i = u' ' + QString::number(n);
+            v.push_back({u"code_marshrut"_qs + i, f.tMarshrut[n]->keyValue()});
+            v.push_back({u"gr"_qs + i, f.gr[n]->keyValue()});
+            v.push_back({u"km"_qs + i, number(f.kmN[n])});
+            v.push_back({u"ez"_qs + i, number(f.ez[n])});
+            v.push_back({u"tn"_qs + i, number(f.tn[n])});
+        }
+        return v;
+    }
+    // Compares what the card sent with the stored waybill, field by field.
+    void compareStored(int vehicle, const std::vector<std::pair<QString, QVariant>>& expected)
+    {
+        const QVariant code = scalar(u"SELECT code FROM troute WHERE code_ts = %1 AND data = '%2 00:00:00'"_qs.arg(
+            vehicle).arg(kDay.toString(u"yyyy-MM-dd"_qs)));
+        QVERIFY(!code.isNull());
+        for (const auto& [column, value] : expected) {
+            const QVariant got = column.contains(u' ')
+                ? catalogue_->scalar(u"SELECT %1 FROM troute_task WHERE route = ? AND n = ?"_qs.arg(
+                                         column.section(u' ', 0, 0)),
+                                     {code, column.section(u' ', 1).toInt()})
+                : catalogue_->scalar(u"SELECT %1 FROM troute WHERE code = ?"_qs.arg(column), {code});
+            const bool same = value.typeId() == QMetaType::Double ? qAbs(got.toDouble() - value.toDouble()) < 1e-9
+                                                                   : got.toString() == value.toString();
+            QVERIFY2(same, qPrintable(column + u": "_qs + got.toString() + u" for "_qs + value.toString()));
+        }
+    }
+
 private Q_SLOTS:
     void cleanup() { stop(); }
 
@@ -77,6 +127,7 @@ private Q_SLOTS:
                     u"SELECT ost_posle, ost_posle2, spid_posle FROM troute WHERE code_ts = ? ORDER BY data DESC LIMIT 1"_qs,
                     {code});
                 goToVehicle(code);
+                std::vector<std::pair<QString, QVariant>> expected;
                 script({[&](QDialog& d) {
                     QCOMPARE(d.windowTitle(), u"Добавление путевого листа"_qs);
                     TfmTRoute& f = card();
@@ -103,11 +154,24 @@ private Q_SLOTS:
                     f.tSpid_posle->setText(vesk::floatToStr(spidDo + 120.25));
                     QCOMPARE(f.spid->text(), u"120,25"_qs);
                     f.Lin->setText(u"300,5"_qs); // hours beyond 255
+                    int k = 0;
+                    for (QLineEdit* e : f.hours())
+                        if (e != f.Lin)
+                            e->setText(QString::number(++k) + u",25"_qs);
+                    for (int n = 1; n <= TfmTRoute::kTasks; ++n) {
+                        f.ez[n]->setText(QString::number(n) + u",5"_qs);
+                        f.tn[n]->setText(QString::number(n * 3) + u",125"_qs);
+                    }
+                    f.spec->setText(u"2,75"_qs);
+                    f.ost_posle2->setText(u"4,5"_qs);
+                    f.txt->setPlainText(u"Вывоз шлака\nна полигон"_qs);
+                    expected = sent(f);
                     f.BOk->click();
                     QVERIFY2(!f.isVisible(), qPrintable(takeMessages().join(u'|')));
                 }});
                 run(u"BRouteAddClick");
                 QVERIFY(shows_.empty());
+                compareStored(code, expected);
                 const QVariantList row = storedRow(code, kDay, u"vidano, spid, code_vid_ts, ost_do, Lin, viezdGraf"_qs);
                 QVERIFY2(!row.isEmpty(), qPrintable(QString::number(code)));
                 QCOMPARE(row[0].toDouble(), 35.5);
@@ -424,6 +488,29 @@ private Q_SLOTS:
         f.vidano->setCursorPosition(5);
         QTest::keyClick(f.vidano, Qt::Key_Backspace);
         QCOMPARE(f.vidano->text(), u"1,23"_qs);
+    }
+
+    void enterInTheLookupsMovesOn()
+    {
+        start(rlAdmin, 0, 1, 1);
+        const int truck = scalar(u"SELECT MIN(code) FROM transport WHERE code_org = 1 AND code_vid_ts IN (2, 3, 4, 5, 7)"_qs)
+                              .toInt();
+        goToVehicle(truck);
+        script({[&](QDialog& d) {
+            TfmTRoute& f = card();
+            const auto enterIn = [&](QWidget* w) {
+                w->setFocus();
+                QTest::keyClick(w, Qt::Key_Return);
+                return d.focusWidget();
+            };
+            QCOMPARE(enterIn(f.gr[2]), static_cast<QWidget*>(f.CheckBox1)); // the trailer is off
+            f.CheckBox1->setChecked(true);
+            QCOMPARE(enterIn(f.gr[2]), static_cast<QWidget*>(f.tPricep));
+            QCOMPARE(enterIn(f.tFuel2), static_cast<QWidget*>(f.vidano2));
+            f.BCancel->click();
+        }});
+        run(u"BRouteAddClick");
+        QVERIFY(shows_.empty());
     }
 
     void theViewerOpensTheCardWithoutApply()
