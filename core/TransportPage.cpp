@@ -112,6 +112,7 @@ TransportPage::TransportPage(QWidget* parent) : GuardedHandlers(parent)
         {.field = u"zadanie"_qs, .title = u"Задание водителю"_qs},
     });
     tRoute->setDataSource(&SQL->source(SQL->spTRoute));
+    connect(tRoute, &DataGrid::doubleClicked, this, [] { vesk::forms::registry().run(u"BRouteEditClick"); });
     lower->addWidget(tRoute, 1);
     Splitter2->addWidget(Panel3);
 
@@ -160,7 +161,8 @@ vesk::FieldWidths TransportPage::tRouteWidths(int clientWidth, const vesk::Field
         width = vesk::atLeast(least, field, width);
         taken += width;
     }
-    const int a = (clientWidth - taken) / 2;
+    // A grid narrower than its fixed columns gives the shared ones no width, never a negative one.
+    const int a = std::max(0, (clientWidth - taken) / 2);
     vesk::FieldWidths widths = {{u"model"_qs, a}, {u"zadanie"_qs, a}};
     widths.insert(widths.end(), fixed.begin(), fixed.end());
     return widths;

@@ -506,7 +506,7 @@ private Q_SLOTS:
         QTest::newRow("vehicles 793") << "Transport" << 793 << "region=0 city=0 vid_ts=0 model=0 ost2=90";
         QTest::newRow("waybills 1350") << "tRoute" << 1350 << "model=100 zadanie=100 data=100 ost_posle2=100";
         QTest::newRow("waybills 1150") << "tRoute" << 1150 << "model=0 zadanie=0 fuel=100";
-        QTest::newRow("waybills 1000") << "tRoute" << 1000 << "model=-75 zadanie=-75";
+        QTest::newRow("waybills 1000: no negative width") << "tRoute" << 1000 << "model=0 zadanie=0 data=100";
     }
 
     void columnWidths()

@@ -36,12 +36,13 @@ void registerTransportLookupProcedures(ProcedureTable& t)
     // The regions and settlements are the core's (core/PlacesProcedures.cpp).
 
     // The vehicles of one kind in one branch, with what the cost card and
-    // the norm card take from the vehicle. `model` is the model with the
+    // the norm card take from the vehicle (and the waybill card its type and
+    // kind of activity). `model` is the model with the
     // registration number, so two vehicles of one model can be told apart;
     // the year comes as its four digits, `rab` is 1 for a technical vehicle.
     t.add({u"usp_ts_lkmbx"_qs, {in("@org", FT::Integer), in("@type", FT::Integer)}, Access::Read,
            [](ProcedureContext& c) {
-               c.select(u"SELECT t.code, m.name || ' ' || t.gos_num AS model, t.code_vid_ts, t.code_fuel_type, "
+               c.select(u"SELECT t.code, m.name || ' ' || t.gos_num AS model, t.code_vid_ts, t.code_type_ts, t.code_vid_deyat, t.code_fuel_type, "
                         "t.code_fuel, t.inv_num, t.gos_num, t.norma, t.rab, printf('%04d', t.god) AS god, t.massa, "
                         "t.stoim FROM transport t JOIN tmodel m ON m.code = t.code_model "
                         "WHERE t.code_org = ? AND t.code_vid_ts = ? ORDER BY m.name, t.gos_num, t.code"_qs,

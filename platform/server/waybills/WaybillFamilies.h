@@ -8,7 +8,9 @@
 #include "server/Procedure.h"
 
 #define VESK_WAYBILL_FAMILIES(X) \
-    X(WaybillList)
+    X(WaybillList) \
+    X(WaybillWrite) \
+    X(WaybillLookup)
 
 namespace vesk::server::waybills {
 #define X(family) void register##family##Procedures(ProcedureTable& table);

@@ -42,10 +42,10 @@ QString waybillList(const QString& filter)
 WITH sel AS (SELECT r.code FROM troute r WHERE %1),
 tasks AS (
     SELECT tk.route%2
-    FROM sel
-    JOIN troute_task tk ON tk.route = sel.code
+    FROM troute_task tk
     LEFT JOIN marshrut mr ON mr.code = tk.code_marshrut
     LEFT JOIN tgruz g ON g.code = tk.gr
+    WHERE tk.route IN (SELECT code FROM sel)
     GROUP BY tk.route)
 SELECT r.code, r.data, r.code_vid_ts, r.code_ts, r.code_type_ts, r.code_vid_deyat,
        r.code_fuel_type, r.code_fuel, r.code_fuel_type2, r.code_fuel2,
