@@ -9,6 +9,7 @@
 #include "fuel/fmExpenses.h"
 #include "fuel/fmFuel.h"
 #include "fuel/fmFuels.h"
+#include "fuel/fmKol.h"
 #include "fuel/fmMasters.h"
 #include "fuel/fmObject.h"
 #include "fuel/fmObjects.h"
@@ -55,6 +56,7 @@ void registerFuelForms(vesk::forms::FormRegistry& registry)
     // The viewer also loads nothing ("Загрузить"); his grid is read-only (the form's opener).
     registry.add(form("fmT", fmT, {{{u"BitBtn1"_qs, u"BitBtn2"_qs}, RoleCondition::FuelViewer}}));
     registry.add(form("fmOrganizations", fmOrganizations));
+    registry.add(form("fmKol", fmKol));
 
     // The main window's commands that open them.
     registry.addCommand(u"Fuel_1Click"_qs, [] { fmComing->Fuel_1Click(); });
@@ -74,4 +76,5 @@ void registerFuelForms(vesk::forms::FormRegistry& registry)
     registry.addCommand(u"Fuel_5Click"_qs, [] { fmT->Fuel_5Click(); });
     registry.addCommand(u"BCountersAddClick"_qs, [] { fmCounter->BCountersAddClick(); });
     registry.addCommand(u"BCountersEdClick"_qs, [] { fmCounter->BCountersEdClick(); });
+    registry.addCommand(u"Fuel_18Click"_qs, [] { fmKol->Fuel_18Click(); });
 }

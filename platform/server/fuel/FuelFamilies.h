@@ -20,7 +20,10 @@
     X(Expense)                \
     X(Correction)             \
     X(Counters)               \
-    X(Temperatures)
+    X(Temperatures)           \
+    X(EntryLog)               \
+    X(LimitsImport)           \
+    X(ShowExpense)
 
 namespace vesk::server::fuel {
 #define X(family) void register##family##Procedures(ProcedureTable& table);
