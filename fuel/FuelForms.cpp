@@ -1,6 +1,8 @@
 #include "fuel/FuelForms.h"
 
 #include "forms/FormRegistry.h"
+#include "fuel/LimitsImport.h"
+#include "fuel/fmChekExcel.h"
 #include "fuel/fmComing1.h"
 #include "fuel/fmCorrection.h"
 #include "fuel/fmCounter.h"
@@ -10,11 +12,13 @@
 #include "fuel/fmFuel.h"
 #include "fuel/fmFuels.h"
 #include "fuel/fmKol.h"
+#include "fuel/fmListExcel.h"
 #include "fuel/fmMasters.h"
 #include "fuel/fmObject.h"
 #include "fuel/fmObjects.h"
 #include "fuel/fmOrganizations.h"
 #include "fuel/fmPlan.h"
+#include "fuel/fmPlanExcel.h"
 #include "fuel/fmPlans.h"
 #include "fuel/fmT.h"
 
@@ -57,6 +61,10 @@ void registerFuelForms(vesk::forms::FormRegistry& registry)
     registry.add(form("fmT", fmT, {{{u"BitBtn1"_qs, u"BitBtn2"_qs}, RoleCondition::FuelViewer}}));
     registry.add(form("fmOrganizations", fmOrganizations));
     registry.add(form("fmKol", fmKol));
+    // The limits import's dialogs; only the limits window's "Загрузка из Excel" opens them.
+    registry.add(form("fmListExcel", fmListExcel));
+    registry.add(form("fmPlanExcel", fmPlanExcel));
+    registry.add(form("fmChekExcel", fmChekExcel));
 
     // The main window's commands that open them.
     registry.addCommand(u"Fuel_1Click"_qs, [] { fmComing->Fuel_1Click(); });
@@ -77,4 +85,5 @@ void registerFuelForms(vesk::forms::FormRegistry& registry)
     registry.addCommand(u"BCountersAddClick"_qs, [] { fmCounter->BCountersAddClick(); });
     registry.addCommand(u"BCountersEdClick"_qs, [] { fmCounter->BCountersEdClick(); });
     registry.addCommand(u"Fuel_18Click"_qs, [] { fmKol->Fuel_18Click(); });
+    registry.addCommand(u"fmPlans.BitBtn4Click"_qs, [] { fuel::importLimits(); });
 }

@@ -102,17 +102,20 @@ void usp_import_excel_plan(ProcedureContext& c)
               opt(codeFuel)});
 }
 
-// The preview: the operator's imported rows as read, in sheet order.
+// The preview: the operator's imported rows in sheet order, with the name of
+// the object and settlement found or matched for them, else as read.
 void usp_excel_plan(ProcedureContext& c)
 {
     QString months;
     for (int m : kSeasonMonths)
-        months += u", mes%1"_qs.arg(m);
+        months += u", v.mes%1 AS mes%1"_qs.arg(m);
     TypeHints hints{{u"summa"_qs, FT::Float}};
     for (int m = 1; m <= 12; ++m)
         hints.emplace_back(u"mes%1"_qs.arg(m), FT::Float);
-    c.select(u"SELECT city AS City, storage AS Storage, number, fuel, summa"_qs + months
-                 + u" FROM vrem_excel WHERE code_operator = ? ORDER BY indx"_qs,
+    c.select(u"SELECT COALESCE(ci.name, v.city) AS City, COALESCE(s.name, v.storage) AS Storage, v.number, "
+             "v.fuel, v.summa"_qs + months
+                 + u" FROM vrem_excel v LEFT JOIN storage s ON s.code = v.code_storage "
+                   "LEFT JOIN city ci ON ci.code = v.code_city WHERE v.code_operator = ? ORDER BY v.indx"_qs,
              {c.integer("@user").value_or(-1)}, hints);
 }
 
