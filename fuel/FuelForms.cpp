@@ -20,6 +20,7 @@
 #include "fuel/fmPlan.h"
 #include "fuel/fmPlanExcel.h"
 #include "fuel/fmPlans.h"
+#include "fuel/fmShowExpense.h"
 #include "fuel/fmT.h"
 
 using vesk::forms::form;
@@ -61,6 +62,7 @@ void registerFuelForms(vesk::forms::FormRegistry& registry)
     registry.add(form("fmT", fmT, {{{u"BitBtn1"_qs, u"BitBtn2"_qs}, RoleCondition::FuelViewer}}));
     registry.add(form("fmOrganizations", fmOrganizations));
     registry.add(form("fmKol", fmKol));
+    registry.add(form("fmShowExpense", fmShowExpense));
     // The limits import's dialogs; only the limits window's "Загрузка из Excel" opens them.
     registry.add(form("fmListExcel", fmListExcel));
     registry.add(form("fmPlanExcel", fmPlanExcel));
@@ -86,4 +88,6 @@ void registerFuelForms(vesk::forms::FormRegistry& registry)
     registry.addCommand(u"BCountersEdClick"_qs, [] { fmCounter->BCountersEdClick(); });
     registry.addCommand(u"Fuel_18Click"_qs, [] { fmKol->Fuel_18Click(); });
     registry.addCommand(u"fmPlans.BitBtn4Click"_qs, [] { fuel::importLimits(); });
+    registry.addCommand(u"N18Click"_qs, [] { fmShowExpense->N18Click(); });
+    registry.addCommand(u"DBGrid1DblClick_name"_qs, [] { fmShowExpense->DBGrid1DblClick_name(); });
 }
