@@ -39,3 +39,6 @@ CREATE TABLE vrem_chekExcel (
     indx          INTEGER PRIMARY KEY
 );
 CREATE INDEX vrem_chekExcel_operator ON vrem_chekExcel (code_operator);
+
+-- The import finds an object of the branch by its identification code.
+CREATE INDEX storage_org_num ON storage (org, num);

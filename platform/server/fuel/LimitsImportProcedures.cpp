@@ -75,7 +75,7 @@ void usp_import_excel_plan(ProcedureContext& c)
     const auto codeCity = findByName(c, u"SELECT code, name FROM city WHERE org = ?"_qs, {org}, city);
     std::optional<qint64> codeStorage;
     if (!number.isEmpty()) {
-        Statement st = c.sql(u"SELECT code FROM storage WHERE org = ? AND trim(num) = ? AND num <> ''"_qs);
+        Statement st = c.sql(u"SELECT code FROM storage WHERE org = ? AND num = ? AND num <> ''"_qs);
         st.bindAll({org, number});
         if (st.step())
             codeStorage = st.integer(0);
@@ -86,10 +86,10 @@ void usp_import_excel_plan(ProcedureContext& c)
     if (!codeStorage)
         codeStorage = findByName(c, u"SELECT code, name FROM storage WHERE org = ?"_qs, {org}, storage, true);
 
-    Statement next = c.sql(u"SELECT COUNT(*) FROM vrem_excel WHERE code_operator = ?"_qs);
-    next.bindAll({user});
-    next.step();
-    const qint64 rowNo = 21 + next.integer(0);
+    // The sheet row: the one after the operator's last imported row.
+    Statement last = c.sql(u"SELECT row_no FROM vrem_excel WHERE code_operator = ? ORDER BY indx DESC LIMIT 1"_qs);
+    last.bindAll({user});
+    const qint64 rowNo = last.step() ? last.integer(0) + 1 : 21;
     auto opt = [](const std::optional<qint64>& v) { return v ? QVariant(*v) : QVariant(); };
     auto textOrNull = [](const QString& s) { return s.isEmpty() ? QVariant() : QVariant(s); };
     c.db.run(u"INSERT INTO vrem_excel (code_operator, org, row_no, city, storage, number, fuel, summa, "
