@@ -11,6 +11,9 @@
 #include "fuel/fmPlanExcel.h"
 #include "fuel/fmPlans.h"
 
+#include "format/Errors.h"
+#include "format/Handlers.h"
+
 #include <QDir>
 #include <QTemporaryDir>
 
@@ -35,6 +38,19 @@ const SheetRow kClean[] = {
 const int kSeasonMonths[12] = {7, 8, 9, 10, 11, 12, 1, 2, 3, 4, 5, 6};
 
 QString fixture(const char* name) { return QStringLiteral(VESK_LIMITS_FIXTURES "/") + QLatin1String(name); }
+
+// What reached the error box.
+QStringList reported;
+void report(std::exception_ptr e)
+{
+    try {
+        std::rethrow_exception(e);
+    } catch (const vesk::Error& error) {
+        reported << error.message();
+    } catch (...) {
+        reported << u"?"_qs;
+    }
+}
 
 } // namespace
 
@@ -306,6 +322,36 @@ private Q_SLOTS:
         runImport(fixture("limits-offset-lo.xlsx"),
                   {[&](QDialog& d) { chooseSheet(d, 0); }, [&](QDialog&) { f.click(fmPlanExcel->BitBtn2); }});
         QCOMPARE(staging(), 3);
+    }
+
+    void aProtectedWorkbookIsRefusedWithItsReason()
+    {
+        // A password-protected .xls: its globals hold FILEPASS, after which
+        // the records are enciphered. Made from a fixture by turning its
+        // code-page record into one.
+        QFile in(fixture("limits-offset-lo.xls"));
+        QVERIFY(in.open(QIODevice::ReadOnly));
+        QByteArray bytes = in.readAll();
+        const qsizetype at = bytes.indexOf(QByteArray("\x42\x00\x02\x00", 4));
+        QVERIFY(at > 0);
+        bytes[at] = 0x2F;
+        QTemporaryDir dir;
+        const QString locked = dir.filePath(u"locked.xls"_qs);
+        QFile out(locked);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        out.write(bytes);
+        out.close();
+        reported.clear();
+        const vesk::ErrorReporter kept = vesk::errorReporter();
+        vesk::setErrorReporter(report);
+        int dialogs = 0;
+        runImport(locked, {[&](QDialog&) { ++dialogs; }});
+        vesk::setErrorReporter(kept);
+        QCOMPARE(dialogs, 0);
+        QCOMPARE(reported.size(), 1);
+        QVERIFY2(reported[0].endsWith(u"книга защищена паролем, снимите пароль и сохраните её заново"_qs),
+                 qPrintable(reported[0]));
+        QVERIFY(!SQL->MyExcel.Connected() && SQL->MyExcel.WorkbookCount() == 0);
     }
 
     void cancelledDialogsTouchNothing()
