@@ -24,6 +24,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QHash>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -154,8 +155,17 @@ void importFloor(const QString& catalogue, const QString& path, int user)
     const QString insert(QStringLiteral(
         "INSERT INTO vrem_excel (code_operator, org, row_no, city, storage, number, fuel, summa, mes7, mes8, mes9, "
         "mes10, mes11, mes12, mes1, mes2, mes3, mes4, mes5, mes6, code_storage, code_fuel) "
-        "VALUES (?, 1, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
-        "(SELECT code FROM storage WHERE org = 1 AND num = ?5), (SELECT code FROM fuel WHERE name = ?6))"));
+        "VALUES (?, 1, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+    // The objects and fuels by code and name, read once.
+    QHash<QString, qint64> objects, fuels;
+    {
+        server::Statement st = db.prepare(QStringLiteral("SELECT num, code FROM storage WHERE org = 1"));
+        while (st.step())
+            objects.insert(st.text(0), st.integer(1));
+        server::Statement fu = db.prepare(QStringLiteral("SELECT name, code FROM fuel"));
+        while (fu.step())
+            fuels.insert(fu.text(0), fu.integer(1));
+    }
     const int used = sheet.lastRowWithValue();
     for (int r = kFirstRow; r <= used; ++r) {
         if (book->value(sheet, r, 3).toString().isEmpty())
@@ -165,6 +175,10 @@ void importFloor(const QString& catalogue, const QString& path, int user)
         ins.bind(2, r);
         for (int c = 0; c < 17; ++c)
             ins.bind(3 + c, book->value(sheet, r, 2 + c));
+        const auto object = objects.constFind(book->value(sheet, r, 4).toString());
+        const auto fuel = fuels.constFind(book->value(sheet, r, 5).toString());
+        ins.bind(20, object == objects.constEnd() ? QVariant() : QVariant(*object));
+        ins.bind(21, fuel == fuels.constEnd() ? QVariant() : QVariant(*fuel));
         ins.run();
     }
     db.run(QStringLiteral("DELETE FROM planned WHERE season = 1"), {});
@@ -205,6 +219,11 @@ int main(int argc, char** argv)
                                             "Initial Catalog=Bench;Data Source=")
                              + dir.path());
     const int user = signedInOperator(conn);
+    // The limits window's list is open while it imports, so the connection
+    // stays open between the calls, as in the program.
+    StoredProc seasons(QStringLiteral("spSeason"), QStringLiteral("usp_season;1"));
+    seasons.setConnection(&conn);
+    seasons.open();
     bench::printEnvironment("limits import: the import of a workbook of limits against the reader and one "
                             "transaction inserting the same rows",
                             {"work:     " + QByteArray::number(rows) + " rows, one object each"});
