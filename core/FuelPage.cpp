@@ -309,7 +309,7 @@ void FuelPage::DBGrid1DblClick()
         return;
     }
     if (field == u"name") {
-        // The consumption chart comes with the chart window.
+        vesk::forms::registry().run(u"DBGrid1DblClick_name"); // the consumption chart of the row
         return;
     }
     if (field == u"den" || field == u"ost")

@@ -1,6 +1,8 @@
 #include "fuel/FuelForms.h"
 
 #include "forms/FormRegistry.h"
+#include "fuel/LimitsImport.h"
+#include "fuel/fmChekExcel.h"
 #include "fuel/fmComing1.h"
 #include "fuel/fmCorrection.h"
 #include "fuel/fmCounter.h"
@@ -11,12 +13,16 @@
 #include "fuel/fmFilter.h"
 #include "fuel/fmFuel.h"
 #include "fuel/fmFuels.h"
+#include "fuel/fmKol.h"
+#include "fuel/fmListExcel.h"
 #include "fuel/fmMasters.h"
 #include "fuel/fmObject.h"
 #include "fuel/fmObjects.h"
 #include "fuel/fmOrganizations.h"
 #include "fuel/fmPlan.h"
+#include "fuel/fmPlanExcel.h"
 #include "fuel/fmPlans.h"
+#include "fuel/fmShowExpense.h"
 #include "fuel/fmT.h"
 #include "fuel/FuelReports.h"
 
@@ -62,6 +68,12 @@ void registerFuelForms(vesk::forms::FormRegistry& registry)
     // the reports keep their period in its dat1 and dat2).
     registry.add(form("fmFilter", fmFilter));
     registry.add(form("fmDate", fmDate));
+    registry.add(form("fmKol", fmKol));
+    registry.add(form("fmShowExpense", fmShowExpense));
+    // The limits import's dialogs; only the limits window's "Загрузка из Excel" opens them.
+    registry.add(form("fmListExcel", fmListExcel));
+    registry.add(form("fmPlanExcel", fmPlanExcel));
+    registry.add(form("fmChekExcel", fmChekExcel));
 
     // The main window's commands that open them.
     registry.addCommand(u"Fuel_1Click"_qs, [] { fmComing->Fuel_1Click(); });
@@ -89,4 +101,8 @@ void registerFuelForms(vesk::forms::FormRegistry& registry)
     registry.addCommand(u"Fuel_11Click"_qs, [] { fuelreports::Fuel_11Click(); });
     registry.addCommand(u"Fuel_12Click"_qs, [] { fuelreports::Fuel_12Click(); });
     registry.addCommand(u"Fuel_29Click"_qs, [] { fuelreports::Fuel_29Click(); });
+    registry.addCommand(u"Fuel_18Click"_qs, [] { fmKol->Fuel_18Click(); });
+    registry.addCommand(u"fmPlans.BitBtn4Click"_qs, [] { fuel::importLimits(); });
+    registry.addCommand(u"N18Click"_qs, [] { fmShowExpense->N18Click(); });
+    registry.addCommand(u"DBGrid1DblClick_name"_qs, [] { fmShowExpense->DBGrid1DblClick_name(); });
 }

@@ -52,6 +52,8 @@ public:
 
     // Whether a row of the list is one of the server's total rows.
     static bool isTotalRow(const QString& region);
+    // The count: the first row's `count` (empty without rows).
+    void showRowCount();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -59,7 +61,6 @@ protected:
 
 private:
     bool CheckOrg();
-    void showRowCount();
     void requery();
     // Shows the card until it is cancelled or the commit succeeds; the
     // server's result, or nothing when the card was cancelled.

@@ -30,7 +30,10 @@ public:
     QString fileName(QWidget* parent, const FileRequest& r) override
     {
         return r.kind == FileRequest::Open ? QFileDialog::getOpenFileName(parent, r.caption, r.folder, r.filter)
-                                           : QFileDialog::getSaveFileName(parent, r.caption, r.folder, r.filter);
+                                           : QFileDialog::getSaveFileName(parent, r.caption, r.folder, r.filter, nullptr,
+                                                                          r.confirmOverwrite
+                                                                              ? QFileDialog::Options()
+                                                                              : QFileDialog::DontConfirmOverwrite);
     }
 };
 

@@ -27,8 +27,11 @@ struct MessageRequest {
 struct FileRequest {
     enum Kind { Open, Save } kind = Open;
     QString caption;
-    QString folder;
+    QString folder; // may end in the file name the dialog starts with
     QString filter;
+    // A save dialog asks before it replaces a file; off for a caller that
+    // asks itself about the file it actually writes.
+    bool confirmOverwrite = true;
 };
 
 class DialogSeam {

@@ -711,6 +711,8 @@ void Workbook::loadXls(const QString& path)
     case xls::ReadResult::OldFormat:
         throw damaged(path, QStringLiteral("книга Excel 5.0/95 или старше не читается, "
                                            "сохраните её как книгу Excel 97–2003 или новее"));
+    case xls::ReadResult::Encrypted:
+        throw damaged(path, QStringLiteral("книга защищена паролем, снимите пароль и сохраните её заново"));
     case xls::ReadResult::Damaged: throw damaged(path);
     }
     bytes = {};

@@ -156,7 +156,7 @@ constexpr quint16 RecFormula = 0x0006, RecEof = 0x000A, RecDateMode = 0x0022, Re
                   RecBoundSheet = 0x0085, RecMulRk = 0x00BD, RecRString = 0x00D6, RecXf = 0x00E0,
                   RecSst = 0x00FC, RecLabelSst = 0x00FD, RecNumber = 0x0203, RecLabel = 0x0204,
                   RecBoolErr = 0x0205, RecString = 0x0207, RecRk = 0x027E, RecFormat = 0x041E,
-                  RecBof = 0x0809;
+                  RecBof = 0x0809, RecFilePass = 0x002F;
 
 struct Record {
     quint16 type = 0;
@@ -320,6 +320,8 @@ ReadResult readWorkbook(const QByteArray& file, WorkbookValues& out, QString& er
         if (stream.isNull()) {
             if (!doc.stream(QStringLiteral("Book")).isNull())
                 return ReadResult::OldFormat; // Excel 5.0/95
+            if (!doc.stream(QStringLiteral("EncryptedPackage")).isNull())
+                return ReadResult::Encrypted; // an .xlsx protected by a password
             throw Failure{"no workbook stream"};
         }
         Records records(stream);
@@ -339,6 +341,8 @@ ReadResult readWorkbook(const QByteArray& file, WorkbookValues& out, QString& er
         QHash<int, QString> formats;
         std::vector<int> xfFormats;
         while (records.next(r) && r.type != RecEof) {
+            if (r.type == RecFilePass)
+                return ReadResult::Encrypted; // what follows is enciphered
             if (r.type == RecBoundSheet && r.size >= 8) {
                 const int count = quint8(r.data[6]);
                 const bool wide = r.data[7] & 1;

@@ -33,10 +33,11 @@ struct WorkbookValues {
     std::vector<SheetValues> sheets; // the worksheets, in file order
 };
 
-enum class ReadResult { Ok, OldFormat, Damaged };
+enum class ReadResult { Ok, OldFormat, Encrypted, Damaged };
 
 // Fills `out` from the file's bytes. OldFormat for a workbook older than
-// BIFF8 (Excel 5.0/95 and before); Damaged with `error` set when the file is
+// BIFF8 (Excel 5.0/95 and before); Encrypted for a workbook protected by a
+// password (an .xls with FILEPASS, an encrypted .xlsx); Damaged with `error` set when the file is
 // not a compound document or its workbook stream is broken.
 ReadResult readWorkbook(const QByteArray& file, WorkbookValues& out, QString& error);
 

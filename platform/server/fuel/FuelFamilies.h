@@ -21,7 +21,10 @@
     X(Correction)             \
     X(Counters)               \
     X(Temperatures)           \
-    X(Reports)
+    X(Reports)                \
+    X(EntryLog)               \
+    X(LimitsImport)           \
+    X(ShowExpense)
 
 namespace vesk::server::fuel {
 #define X(family) void register##family##Procedures(ProcedureTable& table);
