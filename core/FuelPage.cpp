@@ -141,6 +141,9 @@ FuelPage::FuelPage(vesk::forms::MainFrame& frame, QWidget* parent) : GuardedHand
     P_Expense = detailPanel("P_Expense", u"Расход"_qs, LExpense, DBG_Expense, BExpAdd, BExpEd);
     P_Counters = detailPanel("P_Counters", u"Показания газовых счетчиков"_qs, LCounters, DBG_Counters, BCountersAdd,
                              BCountersEd);
+    for (auto [button, name] : {std::pair{BComAdd, u"BComAdd"}, {BComEd, u"BComEd"}, {BExpAdd, u"BExpAdd"},
+                                {BExpEd, u"BExpEd"}, {BCountersAdd, u"BCountersAdd"}, {BCountersEd, u"BCountersEd"}})
+        button->setObjectName(QString::fromUtf16(name));
     details->addWidget(P_Coming);
     auto* right = new QWidget(Panel);
     expenseOrCounters_ = new QStackedLayout(right);

@@ -4,7 +4,6 @@
 #include "SQL1.h"
 #include "data/Variant.h"
 #include "forms/FormHelpers.h"
-#include "forms/RoleSwitches.h"
 #include "ui/Dialogs.h"
 
 TfmOrder* fmOrder = nullptr;
@@ -77,17 +76,6 @@ TfmOrder::~TfmOrder() = default;
 
 vesk::StoredProc& TfmOrder::rowWriter() { return SQL->spUp_Sort_row; }
 
-void TfmOrder::applyRole(int roleCode)
-{
-    const bool viewer = vesk::isViewerRole(roleCode);
-    SBUp->setEnabled(!viewer);
-    SBDown->setEnabled(!viewer);
-    BRefresh->setEnabled(!viewer);
-    vesk::GridOptions options = DBGridEh1->options();
-    options.setFlag(vesk::GridOption::Editing, !viewer);
-    DBGridEh1->setOptions(options);
-}
-
 void TfmOrder::showFromMain(const QVariant& branchKey, const std::function<void()>& afterClose)
 {
     vesk::StoredProc& branches = SQL->SpOrg;
@@ -95,7 +83,6 @@ void TfmOrder::showFromMain(const QVariant& branchKey, const std::function<void(
     if (!branches.isOpen())
         vesk::forms::reopen(branches, {{u"@org", OperatorContext.PunktCode}});
     org->setKeyValue(branchKey);
-    applyRole(OperatorContext.RoleCode);
     pending_.reset();
     vesk::forms::reopen(SQL->spSort, {{u"@org", orgKey()}});
     vesk::ui::showModal(*this);

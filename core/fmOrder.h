@@ -48,10 +48,6 @@ public:
     void BExitClick();
     void FormClose();
 
-    // Roles 3 and 4 only look: the moves, the renumbering and the check
-    // boxes are switched off. Applied by the opener for the signed-in role.
-    void applyRole(int roleCode);
-
     void done(int result) override;
 
 private:

@@ -27,42 +27,25 @@
 #include "fuel/FuelReports.h"
 
 using vesk::forms::form;
-using vesk::forms::RoleCondition;
 
 void registerFuelForms(vesk::forms::FormRegistry& registry)
 {
-    // The fuel forms in the system's creation order, each with the controls
-    // the role switches off.
-    registry.add(form("fmObjects", fmObjects,
-                      {{{u"BitBtn1"_qs, u"BitBtn3"_qs}, RoleCondition::FuelBranch | RoleCondition::FuelViewer},
-                       {{u"BitBtn2"_qs}, RoleCondition::FuelViewer}}));
-    // A branch changes only an object's master, unit and dead zone.
-    registry.add(form("fmObject", fmObject,
-                      {{{u"storage_type"_qs, u"ename"_qs, u"Label1"_qs, u"eNum"_qs, u"Label2"_qs, u"Region"_qs,
-                         u"Label3"_qs, u"City"_qs, u"Label4"_qs, u"fuel_type"_qs, u"fuel"_qs, u"ChActive"_qs},
-                        RoleCondition::FuelBranch},
-                       {{u"BOk"_qs}, RoleCondition::FuelViewer}}));
-    // Fuels are the same for every branch: a branch workstation changes
-    // them no more than a viewer does.
-    registry.add(form("fmFuels", fmFuels,
-                      {{{u"BitBtn1"_qs, u"BitBtn2"_qs, u"BitBtn3"_qs},
-                        RoleCondition::FuelBranch | RoleCondition::FuelViewer}}));
-    registry.add(form("fmFuel", fmFuel, {{{u"BOk"_qs}, RoleCondition::FuelBranch | RoleCondition::FuelViewer}}));
-    // A branch workstation enters no limits; the fuel viewer neither.
-    registry.add(form("fmPlans", fmPlans,
-                      {{{u"BitBtn1"_qs, u"BitBtn2"_qs, u"BitBtn3"_qs, u"BitBtn4"_qs},
-                        RoleCondition::FuelBranch | RoleCondition::FuelViewer}}));
-    registry.add(form("fmPlan", fmPlan, {{{u"BOk"_qs}, RoleCondition::FuelBranch | RoleCondition::FuelViewer}}));
-    registry.add(form("fmMasters", fmMasters,
-                      {{{u"BitBtn1"_qs, u"BitBtn2"_qs, u"BitBtn3"_qs}, RoleCondition::FuelViewer}}));
-    registry.add(form("fmComing", fmComing, {{{u"BOk"_qs}, RoleCondition::FuelViewer}}));
-    registry.add(form("fmExpense", fmExpense, {{{u"BOk"_qs}, RoleCondition::FuelViewer}}));
-    registry.add(form("fmCorrection", fmCorrection, {{{u"BOk"_qs}, RoleCondition::FuelViewer}}));
-    registry.add(form("fmExpenses", fmExpenses, {{{u"BOk"_qs}, RoleCondition::FuelViewer}}));
-    registry.add(form("fmCounters", fmCounters, {{{u"BOk"_qs}, RoleCondition::FuelViewer}}));
-    registry.add(form("fmCounter", fmCounter, {{{u"BOk"_qs}, RoleCondition::FuelViewer}}));
-    // The viewer also loads nothing ("Загрузить"); his grid is read-only (the form's opener).
-    registry.add(form("fmT", fmT, {{{u"BitBtn1"_qs, u"BitBtn2"_qs}, RoleCondition::FuelViewer}}));
+    // The fuel forms in the system's creation order (the controls the role
+    // switches off are in forms/RoleTable.cpp).
+    registry.add(form("fmObjects", fmObjects));
+    registry.add(form("fmObject", fmObject));
+    registry.add(form("fmFuels", fmFuels));
+    registry.add(form("fmFuel", fmFuel));
+    registry.add(form("fmPlans", fmPlans));
+    registry.add(form("fmPlan", fmPlan));
+    registry.add(form("fmMasters", fmMasters));
+    registry.add(form("fmComing", fmComing));
+    registry.add(form("fmExpense", fmExpense));
+    registry.add(form("fmCorrection", fmCorrection));
+    registry.add(form("fmExpenses", fmExpenses));
+    registry.add(form("fmCounters", fmCounters));
+    registry.add(form("fmCounter", fmCounter));
+    registry.add(form("fmT", fmT));
     registry.add(form("fmOrganizations", fmOrganizations));
     // The report filter and its period dialog (no command shows the filter;
     // the reports keep their period in its dat1 and dat2).

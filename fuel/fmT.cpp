@@ -8,7 +8,6 @@
 #include "excel/ExcelWriter.h"
 #include "forms/FormHelpers.h"
 #include "forms/MainFrame.h"
-#include "forms/RoleSwitches.h"
 #include "format/DateTimeFormat.h"
 #include "ui/Dialogs.h"
 
@@ -114,10 +113,6 @@ void TfmT::Fuel_5Click()
 {
     reopen(SQL->SpOrg, {{u"@org", OperatorContext.PunktCode}});
     org->setKeyValue(mainFrame().branchKey());
-    // The viewer's grid takes no typing (his writes are refused by the server too).
-    vesk::GridOptions options = DBGridEh1->options();
-    options.setFlag(vesk::GridOption::Editing, !vesk::forms::isViewer(OperatorContext.RoleCode));
-    DBGridEh1->setOptions(options);
     const QDateTime now = QDateTime::currentDateTime();
     reopen(SQL->spTemperatures, {{u"@org", org->keyValue()}, {u"@data", now}});
     {

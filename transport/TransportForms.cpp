@@ -20,23 +20,20 @@
 void registerTransportForms(vesk::forms::FormRegistry& registry)
 {
     using vesk::forms::form;
-    using vesk::forms::RoleCondition;
-    const QStringList listButtons = {u"BitBtn1"_qs, u"BitBtn2"_qs, u"BitBtn3"_qs};
 
-    registry.add(form("fmDrivers", fmDrivers, {{listButtons, RoleCondition::TransportViewer}}));
-    registry.add(form("fmDriver", fmDriver, {{{u"BOk"_qs}, RoleCondition::TransportViewer}}));
-    const auto modelsOff = RoleCondition::TransportBranch | RoleCondition::TransportViewer;
-    registry.add(form("fmTModels", fmTModels, {{listButtons, modelsOff}}));
-    registry.add(form("fmTModel", fmTModel, {{{u"BOk"_qs}, modelsOff}}));
-    registry.add(form("fmMatLica", fmMatLica, {{listButtons, RoleCondition::TransportViewer}}));
-    registry.add(form("fmTransports", fmTransports, {{listButtons, RoleCondition::TransportViewer}}));
-    registry.add(form("fmTransport", fmTransport, {{{u"BOk"_qs}, RoleCondition::TransportViewer}}));
-    registry.add(form("fmTMarshruts", fmTMarshruts, {{listButtons, RoleCondition::TransportViewer}}));
-    registry.add(form("fmTMarshrut", fmTMarshrut, {{{u"BOk"_qs}, RoleCondition::TransportViewer}}));
-    registry.add(form("fmTGsmPlans", fmTGsmPlans, {{listButtons, RoleCondition::TransportViewer}}));
-    registry.add(form("fmTGsmPlan", fmTGsmPlan, {{{u"BOk"_qs}, RoleCondition::TransportViewer}}));
-    registry.add(form("fmTWorths", fmTWorths, {{listButtons, RoleCondition::TransportViewer}}));
-    registry.add(form("fmTWorth", fmTWorth, {{{u"BOk"_qs}, RoleCondition::TransportViewer}}));
+    registry.add(form("fmDrivers", fmDrivers));
+    registry.add(form("fmDriver", fmDriver));
+    registry.add(form("fmTModels", fmTModels));
+    registry.add(form("fmTModel", fmTModel));
+    registry.add(form("fmMatLica", fmMatLica));
+    registry.add(form("fmTransports", fmTransports));
+    registry.add(form("fmTransport", fmTransport));
+    registry.add(form("fmTMarshruts", fmTMarshruts));
+    registry.add(form("fmTMarshrut", fmTMarshrut));
+    registry.add(form("fmTGsmPlans", fmTGsmPlans));
+    registry.add(form("fmTGsmPlan", fmTGsmPlan));
+    registry.add(form("fmTWorths", fmTWorths));
+    registry.add(form("fmTWorth", fmTWorth));
 
     registry.addCommand(u"TS_2Click"_qs, [] { fmTransports->showFromMain(); });
     registry.addCommand(u"TS_10Click"_qs, [] { fmTModels->showFromMain(); });

@@ -8,10 +8,9 @@
 void registerWaybillForms(vesk::forms::FormRegistry& registry)
 {
     using vesk::forms::form;
-    using vesk::forms::RoleCondition;
 
     // The waybill card, the last form created; the transport viewer opens it to read only.
-    registry.add(form("fmTRoute", fmTRoute, {{{u"BOk"_qs}, RoleCondition::TransportViewer}}));
+    registry.add(form("fmTRoute", fmTRoute));
 
     registry.addCommand(u"BRouteAddClick"_qs, [] { vesk::waybills::BRouteAddClick(); });
     registry.addCommand(u"BRouteEditClick"_qs, [] { vesk::waybills::BRouteEditClick(); });

@@ -1,6 +1,8 @@
 #include "forms/FormRegistry.h"
 
+#include "OperatorContext.h"
 #include "format/Errors.h"
+#include "forms/RoleTable.h"
 
 #include <QWidget>
 #include <algorithm>
@@ -32,9 +34,16 @@ QWidget* FormRegistry::find(QStringView name) const
 void FormRegistry::createAll()
 {
     destroyAll();
+    holding_.reset();
+    if (OperatorContext.LoginOk == 1)
+        holding_ = conditionsFor(OperatorContext.RoleCode, OperatorContext.PunktCode);
     instances_.reserve(forms_.size());
-    for (const FormEntry& e : forms_)
-        instances_.push_back(e.create());
+    for (const FormEntry& e : forms_) {
+        QWidget* created = e.create();
+        instances_.push_back(created);
+        if (holding_)
+            forms::applyRoleSwitches(*created, switchesOf(e.name), *holding_);
+    }
 }
 
 void FormRegistry::destroyAll()
@@ -44,12 +53,11 @@ void FormRegistry::destroyAll()
     instances_.clear();
 }
 
-void FormRegistry::applyRoleSwitches(int role, int punkt) const
+void FormRegistry::applyRoleSwitches(int role, int punkt)
 {
-    const RoleConditions holding = conditionsFor(role, punkt);
+    holding_ = conditionsFor(role, punkt);
     for (size_t i = 0; i < instances_.size(); ++i)
-        if (!forms_[i].switches.empty())
-            forms::applyRoleSwitches(*instances_[i], forms_[i].switches, holding);
+        forms::applyRoleSwitches(*instances_[i], switchesOf(forms_[i].name), *holding_);
 }
 
 void FormRegistry::addCommand(const QString& name, Command run)
@@ -82,6 +90,7 @@ void FormRegistry::clear()
     destroyAll();
     forms_.clear();
     commands_.clear();
+    holding_.reset();
 }
 
 } // namespace vesk::forms

@@ -3,8 +3,8 @@
 //
 // Forms: every form of the system once, in its creation order (the main
 // window first); start-up creates them all before the message loop runs and
-// destroys them in the reverse order at exit. Each entry carries the form's
-// read-only switches, which the main window applies at its first show.
+// destroys them in the reverse order at exit. A form created after the login
+// gets its read-only switches (RoleTable.h) as it is created.
 //
 // Commands: what a menu item or a tool button runs, by the handler's name
 // ("Fuel_1Click"). The main window's menus name commands; the subsystems
@@ -12,6 +12,8 @@
 // a subsystem's header and a subsystem never needs the main window's.
 
 #include "forms/RoleSwitches.h"
+
+#include <optional>
 
 #include <QString>
 #include <functional>
@@ -25,12 +27,11 @@ struct FormEntry {
     QString name;                     // the global instance's name: "fmComing"
     std::function<QWidget*()> create; // makes the form and sets its global instance
     std::function<void()> destroy;    // deletes it and clears its global instance
-    std::vector<RoleSwitch> switches; // the controls the role switches off
 };
 
 // The registry line of a form kept in a global instance pointer.
 template <typename Form>
-FormEntry form(const char* name, Form*& global, std::vector<RoleSwitch> switches = {})
+FormEntry form(const char* name, Form*& global)
 {
     Form** slot = &global;
     return {QString::fromLatin1(name),
@@ -41,8 +42,7 @@ FormEntry form(const char* name, Form*& global, std::vector<RoleSwitch> switches
             [slot] {
                 delete *slot;
                 *slot = nullptr;
-            },
-            std::move(switches)};
+            }};
 }
 
 class FormRegistry {
@@ -54,13 +54,15 @@ public:
     // The created form of that name; nullptr before createAll() or for an unknown name.
     QWidget* find(QStringView name) const;
 
-    // Creates every form in the order added; destroys them in the reverse order.
+    // Creates every form in the order added, each with its switches when an
+    // operator has signed in (OperatorContext.LoginOk); destroys them in the
+    // reverse order.
     void createAll();
     void destroyAll();
     bool created() const { return !instances_.empty(); }
 
     // Applies every created form's switches for the role on the workstation.
-    void applyRoleSwitches(int role, int punkt) const;
+    void applyRoleSwitches(int role, int punkt);
 
     // A second command of the same name replaces the first.
     void addCommand(const QString& name, Command run);
@@ -76,6 +78,7 @@ private:
     std::vector<FormEntry> forms_;
     std::vector<QWidget*> instances_;
     std::vector<std::pair<QString, Command>> commands_;
+    std::optional<RoleConditions> holding_; // the conditions applied, once known
 };
 
 // The program's registry.

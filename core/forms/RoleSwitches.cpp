@@ -2,6 +2,7 @@
 
 #include "OperatorContext.h"
 #include "format/Errors.h"
+#include "grid/DataGrid.h"
 
 #include <QWidget>
 
@@ -33,7 +34,16 @@ void applyRoleSwitches(QWidget& form, const std::vector<RoleSwitch>& switches, R
             QWidget* control = form.objectName() == name ? &form : form.findChild<QWidget*>(name);
             if (!control)
                 throw Error(form.objectName() + u": no control '"_qs + name + u"' to switch off"_qs);
-            control->setEnabled(false);
+            if (s.effect == SwitchEffect::Disable) {
+                control->setEnabled(false);
+                continue;
+            }
+            auto* grid = qobject_cast<DataGrid*>(control);
+            if (!grid)
+                throw Error(form.objectName() + u": '"_qs + name + u"' is not a data grid"_qs);
+            GridOptions options = grid->options();
+            options.setFlag(GridOption::Editing, false);
+            grid->setOptions(options);
         }
     }
 }

@@ -1,8 +1,9 @@
 #pragma once
 // The read-only switches of the forms: which writing controls of which form
-// the signed-in role and workstation disable. Each form's switches are one
-// entry of its registry line; the main window applies them all once, at its
-// first show, and nothing switches them back during the run.
+// the signed-in role and workstation disable. The switches of every form are
+// one table (RoleTable.h); the registry applies a form's switches when it
+// creates the form after the login, and the main window's first show applies
+// them all once more. Nothing switches them back during the run.
 
 #include <QFlags>
 #include <QStringList>
@@ -22,10 +23,16 @@ enum class RoleCondition : unsigned {
 Q_DECLARE_FLAGS(RoleConditions, RoleCondition)
 Q_DECLARE_OPERATORS_FOR_FLAGS(RoleConditions)
 
-// Controls of one form (by object name) disabled when any of the conditions holds.
+enum class SwitchEffect {
+    Disable,  // the control is disabled
+    ReadOnly, // a data grid keeps scrolling and sorting but takes no typing
+};
+
+// Controls of one form (by object name) switched off when any of the conditions holds.
 struct RoleSwitch {
     QStringList controls;
     RoleConditions offWhen;
+    SwitchEffect effect = SwitchEffect::Disable;
 };
 
 // The conditions that hold for a role on a workstation of branch punkt (0: head office).
@@ -35,8 +42,9 @@ RoleConditions conditionsFor(int role, int punkt);
 // the rule the server applies to writes as well.
 bool isViewer(int role);
 
-// Disables the named controls of the form whose switch holds. A control name
-// the form does not have is an error: the table and the form disagree.
+// Switches off the named controls of the form whose switch holds. A control
+// name the form does not have, or a read-only switch on a control that is not
+// a data grid, is an error: the table and the form disagree.
 void applyRoleSwitches(QWidget& form, const std::vector<RoleSwitch>& switches, RoleConditions holding);
 
 } // namespace vesk::forms

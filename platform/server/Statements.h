@@ -27,6 +27,7 @@ class StatementTable {
 public:
     void add(ClientStatement statement);
     const ClientStatement* find(const QString& text) const;
+    const std::vector<ClientStatement>& all() const { return statements_; }
 
 private:
     std::vector<ClientStatement> statements_;

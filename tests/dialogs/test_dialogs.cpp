@@ -12,6 +12,7 @@
 #include "fmSettings.h"
 #include "format/DateTimeFormat.h"
 #include "format/Errors.h"
+#include "forms/RoleTable.h"
 #include "server/Procedure.h"
 #include "ui/Application.h"
 #include "ui/Dialogs.h"
@@ -500,6 +501,9 @@ private Q_SLOTS:
     void orderViewerChangesNothing()
     {
         signIn(1, rlFuelView, 4);
+        // As the program switches the form for the signed-in role.
+        vesk::forms::applyRoleSwitches(*fmOrder, vesk::forms::switchesOf(u"fmOrder"),
+                                       vesk::forms::conditionsFor(rlFuelView, 1));
         seam_->onShow = [this](QDialog&) {
             QVERIFY(!fmOrder->SBUp->isEnabled());
             QVERIFY(!fmOrder->SBDown->isEnabled());

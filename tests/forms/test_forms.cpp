@@ -92,12 +92,14 @@ private Q_SLOTS:
         QCOMPARE(isViewer(role), role == rlFuelView || role == rlTransportView);
     }
 
+    // The probes stand in for two forms of the switch table: the
+    // organizations list ("BitBtn1" off for a fuel branch and the fuel
+    // viewer) and the waybill card ("BOk" off for the transport viewer).
     void switchesTurnOffOnlyWhereTheirConditionHolds()
     {
         FormRegistry r;
-        r.add(form("fmFirst", fmFirst, {{{u"BitBtn1"_qs}, RoleCondition::FuelBranch | RoleCondition::FuelViewer},
-                                        {{u"BOk"_qs}, RoleCondition::FuelViewer}}));
-        r.add(form("fmSecond", fmSecond, {{{u"BOk"_qs}, RoleCondition::TransportViewer}}));
+        r.add(form("fmOrganizations", fmFirst));
+        r.add(form("fmTRoute", fmSecond));
         r.createAll();
         r.applyRoleSwitches(rlFuel, 5);
         QVERIFY(!enabled(fmFirst, "BitBtn1"));
@@ -112,11 +114,36 @@ private Q_SLOTS:
         r.destroyAll();
     }
 
+    void aFormCreatedAfterTheLoginComesSwitched()
+    {
+        FormRegistry r;
+        r.add(form("fmOrganizations", fmFirst));
+        r.add(form("fmTRoute", fmSecond));
+        const auto saved = OperatorContext;
+        OperatorContext.LoginOk = 1;
+        OperatorContext.RoleCode = rlTransportView;
+        OperatorContext.PunktCode = 0;
+        r.createAll();
+        OperatorContext = saved;
+        QVERIFY(!enabled(fmSecond, "BOk"));
+        QVERIFY(enabled(fmFirst, "BitBtn1"));
+        r.destroyAll();
+
+        // Before a login nothing is switched.
+        r.createAll();
+        QVERIFY(enabled(fmSecond, "BOk"));
+        r.destroyAll();
+    }
+
     void aSwitchNamingNoControlIsAnError()
     {
         First f;
         QVERIFY_THROWS_EXCEPTION(vesk::Error,
                                  applyRoleSwitches(f, {{{u"BitBtn9"_qs}, RoleCondition::FuelViewer}},
+                                                   RoleCondition::FuelViewer));
+        // A read-only switch is for data grids only.
+        QVERIFY_THROWS_EXCEPTION(vesk::Error,
+                                 applyRoleSwitches(f, {{{u"BOk"_qs}, RoleCondition::FuelViewer, SwitchEffect::ReadOnly}},
                                                    RoleCondition::FuelViewer));
     }
 

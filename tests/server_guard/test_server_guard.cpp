@@ -17,6 +17,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <QTest>
 #include <QtConcurrent>
 
@@ -152,6 +153,63 @@ private Q_SLOTS:
             QCOMPARE(rv, -1);
             QCOMPARE(snapshot(*catalogue), before);
         }
+    }
+
+    // Every write of the system, each procedure and each statement that
+    // writes, sent by each viewer in his own name, is refused and changes
+    // nothing, whatever its other values.
+    void everyWriteOfTheSystemIsRefusedToTheViewers()
+    {
+        auto everything = [&] {
+            QString all;
+            for (const QVariantList& t : catalogue->rows(
+                     u"SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%' ORDER BY name"_qs))
+                for (const QVariantList& row : catalogue->rows(u"SELECT * FROM \"%1\""_qs.arg(t[0].toString()))) {
+                    for (const QVariant& v : row)
+                        all += v.toString() + u'\x1f';
+                    all += u'\n';
+                }
+            return all;
+        };
+        const QString before = everything();
+        QSet<QString> refused;
+        for (int viewer : {4, 5}) {
+            Connection conn;
+            conn.setConnectionString(catalogue->connectionString());
+            QVERIFY(testing::signInOnServer(conn, viewer));
+            for (const server::Procedure& p : server::procedures().all()) {
+                if (p.access != server::Access::Write || p.name.startsWith(u"usp_test_"))
+                    continue;
+                QVariantMap values;
+                for (const ParamDecl& d : p.params)
+                    if (d.name.compare(u"@user", Qt::CaseInsensitive) == 0)
+                        values.insert(d.name, viewer);
+                QVERIFY2(callWrite(conn, p.name, values) == -1, qPrintable(p.name));
+                refused << p.name;
+            }
+            for (const server::ClientStatement& st : server::clientStatements().all()) {
+                if (st.access != server::Access::Write || st.text.contains(u"by a reading statement"))
+                    continue;
+                Query q(u"qUpdate"_qs);
+                q.setConnection(&conn);
+                q.setSql(st.text);
+                if (!st.operatorParam.isEmpty())
+                    q.paramByName(st.operatorParam) = viewer;
+                try {
+                    q.execSql();
+                    QFAIL(qPrintable(u"accepted: "_qs + st.text));
+                } catch (const DatabaseError& e) {
+                    QVERIFY2(e.message().contains(u"refused the write"), qPrintable(e.message()));
+                }
+                refused << st.text;
+            }
+        }
+        // The sweep reaches every subsystem's writes.
+        for (const char* write : {"usp_up_sort_row", "usp_insert_coming", "usp_insert_expense", "usp_save_expense",
+                                  "usp_insert_correction", "usp_up_counter", "usp_save_excel", "usp_up_transport",
+                                  "usp_up_tRoute"})
+            QVERIFY2(refused.contains(QString::fromLatin1(write)), write);
+        QCOMPARE(everything(), before);
     }
 
     void readsNeedNoSignIn()
