@@ -218,6 +218,14 @@ void TfmCounters::showEvent(QShowEvent* event)
 void TfmCounters::FormShow()
 {
     if (listShown_) {
+        // Each column widens to show its title, and the day, whole in the fonts the grid has once shown.
+        const vesk::FieldWidths least = DBGrid1->fitWidths({u"data"_qs});
+        vesk::FieldWidths widths;
+        for (int c = 0; c < DBGrid1->columnCount(); ++c) {
+            const vesk::GridColumn& column = DBGrid1->column(c);
+            widths.emplace_back(column.field, vesk::atLeast(least, column.field, column.width));
+        }
+        DBGrid1->setFieldWidths(widths);
         DBGrid1->setFocus();
         return;
     }
@@ -376,12 +384,14 @@ void TfmCounters::buildList()
     Label3->setGeometry(366, 6, 86, 21);
     data_s = new vesk::ui::DateEdit(P1);
     data_s->setObjectName(u"data_s"_qs);
+    data_s->setDisplayFormat(u"dd.MM.yyyy"_qs);
     data_s->setGeometry(454, 5, 110, 23);
     Label2 = new QLabel(u" по "_qs, P1);
     Label2->setFont(large);
     Label2->setGeometry(566, 6, 32, 21);
     data_po = new vesk::ui::DateEdit(P1);
     data_po->setObjectName(u"data_po"_qs);
+    data_po->setDisplayFormat(u"dd.MM.yyyy"_qs);
     data_po->setGeometry(600, 5, 110, 23);
     BPrint = new QPushButton(u"Печать"_qs, P1);
     BPrint->setObjectName(u"BPrint"_qs);

@@ -398,10 +398,14 @@ private Q_SLOTS:
             QCOMPARE(form.LEhow->text(), QString::number(before - 2));
             form.BExit->click();
         });
+        // The fixture's readings of that day back for the tests after this one.
         for (int storage : {kHouseA, kHouseB})
-            EntryFixture::exec(u"INSERT INTO counter (storage, fuel, data, value, t, pressure, ed, user) "
+            EntryFixture::exec(u"INSERT OR IGNORE INTO counter (storage, fuel, data, value, t, pressure, ed, user) "
                                "VALUES (:s, 4, :d, :v, -5, 0.3, 2, 6)"_qs,
                                {{u"s"_qs, storage}, {u"d"_qs, day(d)}, {u"v"_qs, 1000 + storage - 5}});
+        EntryFixture::exec(u"INSERT OR IGNORE INTO counter (storage, fuel, data, value, ed, user) "
+                           "VALUES (91, 60, :d, 50, 2, 6)"_qs,
+                           {{u"d"_qs, day(d)}});
     }
 
     void thePrintHasTheCountersReportsCells()
