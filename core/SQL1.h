@@ -129,6 +129,7 @@
     X(spConsumption, "usp_consumption;1", 180) \
     X(spIspolnitel, "usp_ispolnitel;1", 30) \
     X(spCounters, "usp_counters;1", 30) \
+    X(spCounters_list, "usp_counters;1", 30) \
     X(spComing, "usp_coming;1", 30) \
     X(spExpense, "usp_expense;1", 30) \
     X(spTRoute, "usp_tRoute;1", 30) \

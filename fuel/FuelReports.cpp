@@ -236,22 +236,32 @@ QString Fuel_9Click()
         vesk::ui::showMessage(u"Необходимо выбрать филиал!"_qs, main.frameWidget());
         return {};
     }
-    return runReport(u"Отчет о показаниях счетчиков газовых котельных"_qs, [&main] {
-        ReportFrame frame({.otchCode = 0, .panel = true, .copyPeriod = false, .signatories = true});
-        const QDate d1 = main.periodStart(), d2 = main.periodEnd();
+    // The chosen branch's name, from the branch selector's list.
+    QString branch;
+    const vesk::Dataset& orgs = SQL->spOrg_main;
+    for (int r = 0; r < orgs.recordCount(); ++r)
+        if (orgs.value(r, orgs.fieldIndex(u"code")).toInt() == main.branchKey().toInt())
+            branch = orgs.value(r, orgs.fieldIndex(u"name")).toString();
+    return printCounters({.org = main.branchKey(),
+                          .branchName = branch,
+                          .from = main.periodStart(),
+                          .to = main.periodEnd(),
+                          .panel = true});
+}
+
+QString printCounters(const CountersPrint& print)
+{
+    return runReport(u"Отчет о показаниях счетчиков газовых котельных"_qs, [&print] {
+        ReportFrame frame({.otchCode = 0, .panel = print.panel, .copyPeriod = false, .signatories = true});
+        const QDate d1 = print.from, d2 = print.to;
+        // To the end of the last day: a reading stamped in its last minute counts too.
         vesk::StoredProc& list =
             frame.open(SQL->spOtchet_counters, {{u"@data_s", formatDateTime(u"dd/mm/yyyy", d1)},
-                                                {u"@data_po", formatDateTime(u"dd/mm/yyyy 23:59:00", d2)},
-                                                {u"@org", main.branchKey()}});
+                                                {u"@data_po", formatDateTime(u"dd/mm/yyyy 23:59:59", d2)},
+                                                {u"@org", print.org}});
         TExcelWriter w;
         w.Open(u"\\counters.xlt"_qs);
-        // The chosen branch's name, from the branch selector's list.
-        QString branch;
-        const vesk::Dataset& orgs = SQL->spOrg_main;
-        for (int r = 0; r < orgs.recordCount(); ++r)
-            if (orgs.value(r, orgs.fieldIndex(u"code")).toInt() == main.branchKey().toInt())
-                branch = orgs.value(r, orgs.fieldIndex(u"name")).toString();
-        w.SetValue(1, u"E6"_qs, u"E6"_qs, branch);
+        w.SetValue(1, u"E6"_qs, u"E6"_qs, print.branchName);
         const auto [months, years] = monthYearHeadings(d1, d2);
         w.SetValue(1, u"C7"_qs, u"C7"_qs, months);
         w.SetValue(1, u"D7"_qs, u"D7"_qs, years);
@@ -266,6 +276,8 @@ QString Fuel_9Click()
             w.SetValue(1, cell("E", rc + row), cell("E", rc + row), texts.second);
         }
         w.SetBold(1, cell("B", rc + 12), cell("E", rc + 18));
+        // B to I: the result's fields from the ninth on (city, object, fuel,
+        // day, reading, consumption, temperature, pressure).
         int k = 1;
         for (list.first(); !list.eof(); list.next(), ++k) {
             const int r = k + 10;

@@ -114,15 +114,38 @@ TfmCounter::TfmCounter(QWidget* parent) : FixedForm(parent, u"Показание
 
 // ---- Openers: the main window's commands -------------------------------------------
 
-void TfmCounter::openLookups(const QVariant& city, const QVariant& storage, const QVariant& type,
+void TfmCounter::openLookups(const QVariant& org, const QVariant& city, const QVariant& storage, const QVariant& type,
                              const QVariant& fuelCode)
 {
-    const QVariant org = mainFrame().branchKey();
+    branch_ = org;
     reopen(SQL->spCity_gas, {{u"@org", org}});
-    City->setKeyValue(city);
+    City->setKeyValue(city.isNull() ? firstValue(SQL->spCity_gas) : city);
     reopen(SQL->spStorage_gas, {{u"@org", org}, {u"@city", City->heldKey()}});
-    Storage->setKeyValue(storage);
+    Storage->setKeyValue(storage.isNull() ? firstValue(SQL->spStorage_gas) : storage);
     openFuels(type, fuelCode);
+}
+
+void TfmCounter::closeLookups()
+{
+    for (vesk::StoredProc* list : {&SQL->spCity_gas, &SQL->spStorage_gas, &SQL->spFuel_storage, &SQL->spFuel_type_storage})
+        list->close();
+}
+
+void TfmCounter::clearReading()
+{
+    data->setDateTime(QDateTime::currentDateTime());
+    for (QLineEdit* edit : {volume, temp, pressure})
+        edit->setText(u"0"_qs);
+    txt->clear();
+}
+
+void TfmCounter::showReading(const vesk::Dataset& reading)
+{
+    data->setDateTime(currentValue(reading, u"data").toDateTime());
+    volume->setText(shown(currentValue(reading, u"value")));
+    temp->setText(shown(currentValue(reading, u"t")));
+    pressure->setText(shown(currentValue(reading, u"pressure")));
+    txt->setPlainText(currentValue(reading, u"txt").toString());
 }
 
 void TfmCounter::openFuels(const QVariant& type, const QVariant& fuelCode)
@@ -143,11 +166,9 @@ void TfmCounter::BCountersAddClick()
     if (currentValue(row, u"code").isNull()) // a total row
         return;
     // The object's first kind of natural gas and first fuel, as the lists give them.
-    openLookups(currentValue(row, u"code_city"), currentValue(row, u"code"), QVariant(), QVariant());
-    data->setDateTime(QDateTime::currentDateTime());
-    for (QLineEdit* edit : {volume, temp, pressure})
-        edit->setText(u"0"_qs);
-    txt->clear();
+    openLookups(mainFrame().branchKey(), currentValue(row, u"code_city"), currentValue(row, u"code"), QVariant(),
+                QVariant());
+    clearReading();
     for (QWidget* w : std::initializer_list<QWidget*>{City, Storage, fuel_type, fuel})
         w->setEnabled(false);
     showAndReturn();
@@ -164,13 +185,9 @@ void TfmCounter::BCountersEdClick()
         vesk::ui::showMessage(u"Сперва необходимо добавить показание счетчика."_qs, mainFrame().frameWidget());
         return;
     }
-    openLookups(currentValue(reading, u"code_city"), currentValue(reading, u"code_storage"),
+    openLookups(mainFrame().branchKey(), currentValue(reading, u"code_city"), currentValue(reading, u"code_storage"),
                 currentValue(reading, u"code_fuel_type"), currentValue(reading, u"code_fuel"));
-    data->setDateTime(currentValue(reading, u"data").toDateTime());
-    volume->setText(shown(currentValue(reading, u"value")));
-    temp->setText(shown(currentValue(reading, u"t")));
-    pressure->setText(shown(currentValue(reading, u"pressure")));
-    txt->setPlainText(currentValue(reading, u"txt").toString());
+    showReading(reading);
     for (QWidget* w : std::initializer_list<QWidget*>{City, Storage, fuel_type, fuel, data})
         w->setEnabled(false); // the edit mode: @vid "u"
     showAndReturn();
@@ -180,19 +197,20 @@ void TfmCounter::showAndReturn()
 {
     const fuelentry::OverviewRowKey row = fuelentry::currentOverviewRow();
     vesk::ui::showModal(*this);
-    for (vesk::StoredProc* list : {&SQL->spCity_gas, &SQL->spStorage_gas, &SQL->spFuel_storage, &SQL->spFuel_type_storage})
-        list->close();
+    closeLookups();
     // Saved or cancelled, the overview goes back to that row.
     fuelentry::returnToOverviewRow(row);
 }
 
 // ---- Cascades of the lookups ------------------------------------------------------
 // The fuel page's openers disable the lookups; a list that leaves them
-// enabled gets the cascade, so no fuel of another object can be sent.
+// enabled gets the cascade, so no fuel of another object can be sent. The
+// objects are those of the branch the lookups were opened for, which need
+// not be the main window's.
 
 void TfmCounter::CityClick()
 {
-    reopen(SQL->spStorage_gas, {{u"@org", mainFrame().branchKey()}, {u"@city", City->heldKey()}});
+    reopen(SQL->spStorage_gas, {{u"@org", branch_}, {u"@city", City->heldKey()}});
     Storage->setKeyValue(firstValue(SQL->spStorage_gas));
     StorageClick();
 }

@@ -21,6 +21,10 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 
+namespace vesk {
+class Dataset;
+}
+
 class TfmCounter : public vesk::ui::FixedForm {
     Q_OBJECT
 public:
@@ -51,6 +55,19 @@ public:
     void BCountersAddClick();
     void BCountersEdClick();
 
+    // What the openers fill, also the batch form's list of readings, which
+    // opens the card for a branch of its own.
+    // The four lookups for a branch at the given keys (a null settlement or
+    // object: the list's first); a settlement chosen later lists the objects
+    // of that branch.
+    void openLookups(const QVariant& org, const QVariant& city, const QVariant& storage, const QVariant& type,
+                     const QVariant& fuelCode);
+    void closeLookups();
+    // A new reading: today, "0" in the three number edits, no note.
+    void clearReading();
+    // The day, values and note of a row of usp_counters.
+    void showReading(const vesk::Dataset& reading);
+
     // Handlers of the card.
     void CityClick();    // a settlement chosen: its first object, and that object's fuels
     void StorageClick(); // an object chosen: its fuels
@@ -66,12 +83,12 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    // The four lookups opened for the main window's branch at the given keys.
-    void openLookups(const QVariant& city, const QVariant& storage, const QVariant& type, const QVariant& fuelCode);
     // The object's kinds of natural gas and its fuels of the first kind (or of `type`).
     void openFuels(const QVariant& type = QVariant(), const QVariant& fuelCode = QVariant());
     void showAndReturn();
     bool editing() const { return !data->isEnabled(); }
+
+    QVariant branch_; // of the settlements and objects listed (openLookups)
 };
 
 extern TfmCounter* fmCounter;

@@ -1,6 +1,7 @@
 // "Показания счетчиков газовых котельных", the batch gas-meter form, a
 // member of the staging-table pattern (forms/Staging.h) built as the batch
-// consumption is (fmExpense.cpp).
+// consumption is (fmExpense.cpp), and its list of readings over a period,
+// built as the reference lists are (fmObjects.cpp) around the reading card.
 
 #include "fuel/fmCounters.h"
 
@@ -10,7 +11,13 @@
 #include "forms/MainFrame.h"
 #include "forms/RoleSwitches.h"
 #include "format/NumberFormat.h"
+#include "format/DateTimeFormat.h"
 #include "fuel/EntryCards.h"
+#include "fuel/FuelReports.h"
+#include "fuel/ReferenceTexts.h"
+#include "fuel/fmCounter.h"
+#include "grid/DataGrid.h"
+#include "ui/DateEdit.h"
 #include "ui/Dialogs.h"
 #include "ui/EntryControls.h"
 
@@ -18,11 +25,14 @@
 #include <QEvent>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QScopeGuard>
 #include <QScreen>
+#include <QSignalBlocker>
 #include <QVBoxLayout>
 
 TfmCounters* fmCounters = nullptr;
 
+using vesk::forms::currentValue;
 using vesk::forms::mainFrame;
 using vesk::forms::reopen;
 using vesk::forms::vremCounter;
@@ -158,11 +168,13 @@ TfmCounters::TfmCounters(QWidget* parent) : GuardedHandlers(parent)
     bottom->addWidget(BCancel);
     layout->addWidget(P_Bot);
 
-    // The list of readings over a period comes here; nothing shows it yet.
+    // The list of readings over a period: hidden, so the batch layout above
+    // has the form to itself; showList() swaps the two.
     Panel3 = new QWidget(this);
     Panel3->setObjectName(u"Panel3"_qs);
-    Panel3->setGeometry(0, 0, 185, 41);
     Panel3->setVisible(false);
+    layout->addWidget(Panel3, 1);
+    buildList();
 
     connect(data, &vesk::ui::LookupList::click, this, &TfmCounters::dataClick);
     connect(BOk, &QPushButton::clicked, this, &TfmCounters::BOkClick);
@@ -205,6 +217,18 @@ void TfmCounters::showEvent(QShowEvent* event)
 
 void TfmCounters::FormShow()
 {
+    if (listShown_) {
+        // Each column widens to show its title, and the day, whole in the fonts the grid has once shown.
+        const vesk::FieldWidths least = DBGrid1->fitWidths({u"data"_qs});
+        vesk::FieldWidths widths;
+        for (int c = 0; c < DBGrid1->columnCount(); ++c) {
+            const vesk::GridColumn& column = DBGrid1->column(c);
+            widths.emplace_back(column.field, vesk::atLeast(least, column.field, column.width));
+        }
+        DBGrid1->setFieldWidths(widths);
+        DBGrid1->setFocus();
+        return;
+    }
     data->setFocus();
     RefPanels();
 }
@@ -330,3 +354,321 @@ void TfmCounters::done(int result)
     FormClose();
     QDialog::done(result);
 }
+
+// ---- The list of readings (Panel3) ------------------------------------------------------
+
+void TfmCounters::buildList()
+{
+    auto* layout = new QVBoxLayout(Panel3);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    P1 = new QWidget(Panel3);
+    P1->setObjectName(u"P1"_qs);
+    P1->setFixedHeight(33);
+    QFont bold(u"MS Sans Serif"_qs);
+    bold.setPointSize(8);
+    bold.setBold(true);
+    QFont large(u"MS Sans Serif"_qs);
+    large.setPointSize(12);
+    Label1 = new QLabel(u"Филиал"_qs, P1);
+    Label1->setFont(bold);
+    Label1->setGeometry(8, 8, 50, 17);
+    org = new vesk::ui::LookupList(P1);
+    org->setObjectName(u"org"_qs);
+    org->setGeometry(60, 5, 300, 23);
+    org->setDropDownCount(30);
+    org->setListSource(&SQL->source(SQL->SpOrg), u"code"_qs, u"full_name"_qs);
+    Label3 = new QLabel(u" период с "_qs, P1);
+    Label3->setFont(large);
+    Label3->setGeometry(366, 6, 86, 21);
+    data_s = new vesk::ui::DateEdit(P1);
+    data_s->setObjectName(u"data_s"_qs);
+    data_s->setDisplayFormat(u"dd.MM.yyyy"_qs);
+    data_s->setGeometry(454, 5, 110, 23);
+    Label2 = new QLabel(u" по "_qs, P1);
+    Label2->setFont(large);
+    Label2->setGeometry(566, 6, 32, 21);
+    data_po = new vesk::ui::DateEdit(P1);
+    data_po->setObjectName(u"data_po"_qs);
+    data_po->setDisplayFormat(u"dd.MM.yyyy"_qs);
+    data_po->setGeometry(600, 5, 110, 23);
+    BPrint = new QPushButton(u"Печать"_qs, P1);
+    BPrint->setObjectName(u"BPrint"_qs);
+    QFont print = large;
+    print.setBold(true);
+    BPrint->setFont(print);
+    BPrint->setGeometry(724, 3, 100, 27);
+    layout->addWidget(P1);
+
+    DBGrid1 = new vesk::DataGrid(Panel3);
+    DBGrid1->setObjectName(u"DBGrid1"_qs);
+    DBGrid1->setOptions(vesk::DataGrid::defaultOptions | vesk::GridOption::RowSelect
+                        | vesk::GridOption::AlwaysShowSelection | vesk::GridOption::TitleSort
+                        | vesk::GridOption::MoveColumns | vesk::GridOption::SearchPanel
+                        | vesk::GridOption::FilterRow);
+    QFont title(u"Tahoma"_qs);
+    title.setPointSize(8);
+    title.setBold(true);
+    DBGrid1->setTitleFont(title);
+    DBGrid1->setTitleColor(QColor(128, 0, 0));
+    DBGrid1->setColumns({
+        {.field = u"region"_qs, .title = u"Регион"_qs, .width = 120},
+        {.field = u"city"_qs, .title = u"Нас. пункт"_qs, .width = 120},
+        {.field = u"name"_qs, .title = u"Наименование"_qs, .width = 230},
+        {.field = u"data"_qs, .title = u"Дата"_qs, .width = 65},
+        {.field = u"value"_qs, .title = u"Показание"_qs, .width = 90},
+        {.field = u"t"_qs, .title = u"Темп."_qs, .width = 65},
+        {.field = u"pressure"_qs, .title = u"Давление"_qs, .width = 85},
+        {.field = u"ed"_qs, .title = u"Ед. изм."_qs, .width = 65},
+    });
+    DBGrid1->setDataSource(&SQL->source(SQL->spCounters_list));
+    layout->addWidget(DBGrid1, 1);
+
+    P2 = new QWidget(Panel3);
+    P2->setObjectName(u"P2"_qs);
+    P2->setFixedHeight(37);
+    auto* bottom = new QHBoxLayout(P2);
+    bottom->setContentsMargins(8, 4, 8, 4);
+    BitBtn1 = new QPushButton(u"Добавить"_qs, P2);
+    BitBtn1->setObjectName(u"BitBtn1"_qs);
+    BitBtn2 = new QPushButton(u"Редактировать"_qs, P2);
+    BitBtn2->setObjectName(u"BitBtn2"_qs);
+    BitBtn3 = new QPushButton(u"Удалить"_qs, P2);
+    BitBtn3->setObjectName(u"BitBtn3"_qs);
+    LEhowLabel = new QLabel(u"Кол-во: "_qs, P2);
+    LEhowLabel->setObjectName(u"LEhowLabel"_qs);
+    LEhowLabel->setFont(bold);
+    LEhow = new QLineEdit(P2);
+    LEhow->setObjectName(u"LEhow"_qs);
+    LEhow->setReadOnly(true);
+    LEhow->setFont(bold);
+    LEhow->setFixedWidth(60);
+    LEhowLabel->setBuddy(LEhow);
+    BExit = new QPushButton(u"Закрыть"_qs, P2);
+    BExit->setObjectName(u"BExit"_qs);
+    for (QPushButton* b : {BPrint, BitBtn1, BitBtn2, BitBtn3, BExit})
+        b->setAutoDefault(false);
+    for (QPushButton* b : {BitBtn1, BitBtn2, BitBtn3})
+        bottom->addWidget(b);
+    bottom->addSpacing(16);
+    bottom->addWidget(LEhowLabel);
+    bottom->addWidget(LEhow);
+    bottom->addStretch(1);
+    bottom->addWidget(BExit);
+    layout->addWidget(P2);
+
+    connect(org, &vesk::ui::LookupList::click, this, &TfmCounters::orgClick);
+    connect(data_s, &vesk::ui::DateEdit::dateCommitted, this, &TfmCounters::data_sChange);
+    connect(data_po, &vesk::ui::DateEdit::dateCommitted, this, &TfmCounters::data_poChange);
+    connect(BPrint, &QPushButton::clicked, this, &TfmCounters::BPrintClick);
+    connect(DBGrid1, &vesk::DataGrid::doubleClicked, this, &TfmCounters::BitBtn2Click);
+    connect(BitBtn1, &QPushButton::clicked, this, &TfmCounters::BitBtn1Click);
+    connect(BitBtn2, &QPushButton::clicked, this, &TfmCounters::BitBtn2Click);
+    connect(BitBtn3, &QPushButton::clicked, this, &TfmCounters::BitBtn3Click);
+    connect(BExit, &QPushButton::clicked, this, &TfmCounters::BExitClick);
+}
+
+void TfmCounters::setListLayout(bool list)
+{
+    for (QWidget* batch : {P_Data, P_Box, P_Bot})
+        batch->setVisible(!list);
+    Panel3->setVisible(list);
+    listShown_ = list;
+}
+
+int TfmCounters::showList(const QVariant& branch, const QDate& from, const QDate& to)
+{
+    // Back to the batch layout, the lists closed, however the list ends.
+    const auto restore = qScopeGuard([this] {
+        SQL->spCounters_list.close();
+        SQL->SpOrg.close();
+        setListLayout(false);
+    });
+    setListLayout(true);
+    reopen(SQL->SpOrg, {{u"@org", OperatorContext.PunktCode}});
+    org->setKeyValue(branch);
+    {
+        // Not the operator's changes: the period handlers do not run.
+        const QSignalBlocker s(data_s);
+        const QSignalBlocker po(data_po);
+        data_s->setDate(from);
+        data_po->setDate(to);
+    }
+    openReadings();
+    showRowCount();
+    return vesk::ui::showModal(*this);
+}
+
+void TfmCounters::openReadings()
+{
+    // The period runs to the last second of its end day.
+    reopen(SQL->spCounters_list, {{u"@data_s", vesk::formatDateTime(u"dd/mm/yyyy", data_s->date())},
+                                  {u"@data_po", vesk::formatDateTime(u"dd/mm/yyyy 23:59:59", data_po->date())},
+                                  {u"@org", org->keyValue()}});
+}
+
+void TfmCounters::showRowCount()
+{
+    const vesk::StoredProc& list = SQL->spCounters_list;
+    LEhow->setText(QString::number(list.isOpen() ? list.recordCount() : 0));
+}
+
+bool TfmCounters::CheckOrg()
+{
+    const QVariant key = org->keyValue();
+    if (key.isNull() || key.toLongLong() == 0) {
+        vesk::ui::showMessage(u"Необходимо выбрать филиал!"_qs, this);
+        return false;
+    }
+    return true;
+}
+
+// ---- Branch and period -----------------------------------------------------------------
+
+void TfmCounters::orgClick()
+{
+    // The period stays as it is.
+    SQL->spCounters_list.paramByName(u"@org") = org->keyValue();
+    SQL->spCounters_list.requery();
+    showRowCount();
+}
+
+void TfmCounters::data_sChange()
+{
+    if (data_s->date() > data_po->date()) {
+        const QSignalBlocker quiet(data_po);
+        data_po->setDate(data_s->date());
+    }
+    openReadings();
+    showRowCount();
+}
+
+void TfmCounters::data_poChange()
+{
+    openReadings();
+    showRowCount();
+}
+
+// ---- Add, edit, delete through the reading card -------------------------------------------
+
+namespace {
+
+// The card's caption while the list has it open; its own afterwards.
+class CardCaption {
+public:
+    CardCaption(QWidget& card, const QString& caption) : card_(card), own_(card.windowTitle())
+    {
+        card_.setWindowTitle(caption);
+    }
+    ~CardCaption() { card_.setWindowTitle(own_); }
+
+private:
+    QWidget& card_;
+    QString own_;
+};
+
+} // namespace
+
+void TfmCounters::BitBtn1Click()
+{
+    const auto count = qScopeGuard([this] { showRowCount(); });
+    if (!CheckOrg())
+        return;
+    TfmCounter& card = *fmCounter;
+    const auto closeLookups = qScopeGuard([&card] { card.closeLookups(); });
+    // The branch's first settlement with a gas boiler house, its first object.
+    card.openLookups(org->keyValue(), QVariant(), QVariant(), QVariant(), QVariant());
+    if (card.City->keyValue().isNull()) {
+        // The list stays open: another branch may be chosen.
+        vesk::ui::showMessage(u"Нет котельных с видом топлива Природный газ."_qs, this);
+        return;
+    }
+    card.clearReading();
+    // The operator may choose another settlement, object, fuel and day: the card inserts.
+    for (QWidget* w : std::initializer_list<QWidget*>{card.City, card.Storage, card.fuel_type, card.fuel, card.data})
+        w->setEnabled(true);
+    const CardCaption caption(card, u"Добавление показаний счетчика"_qs);
+    vesk::ui::showModal(card);
+    // The card reloaded the overview; the list reloads itself, for its own branch and period.
+    SQL->spCounters_list.requery();
+}
+
+void TfmCounters::BitBtn2Click()
+{
+    if (!CheckOrg())
+        return;
+    vesk::StoredProc& list = SQL->spCounters_list;
+    if (currentValue(list, u"code_city").isNull()) {
+        vesk::ui::showMessage(u"Необходимо сперва добавить показание счетчика"_qs, this);
+        return;
+    }
+    TfmCounter& card = *fmCounter;
+    const auto closeLookups = qScopeGuard([&card] { card.closeLookups(); });
+    card.openLookups(org->keyValue(), currentValue(list, u"code_city"), currentValue(list, u"code_storage"),
+                     currentValue(list, u"code_fuel_type"), currentValue(list, u"code_fuel"));
+    card.showReading(list);
+    // The reading of that object, fuel and day: the card updates.
+    for (QWidget* w : std::initializer_list<QWidget*>{card.City, card.Storage, card.fuel_type, card.fuel, card.data})
+        w->setEnabled(false);
+    const CardCaption caption(card, u"Редактирование показаний счетчика"_qs);
+    vesk::ui::showModal(card);
+    // The saved values in the grid: the list's own dataset follows no overview reload.
+    list.requery();
+}
+
+void TfmCounters::BitBtn3Click()
+{
+    const auto count = qScopeGuard([this] { showRowCount(); });
+    if (!CheckOrg())
+        return;
+    vesk::StoredProc& list = SQL->spCounters_list;
+    if (currentValue(list, u"code_storage").isNull()) {
+        vesk::ui::showMessage(u"Необходимо сперва добавить показание счетчика"_qs, this);
+        return;
+    }
+    const QVariant day = currentValue(list, u"data");
+    const QString question = u"Вы действительно хотите удалить показание счетчика: "_qs
+                             + currentValue(list, u"name").toString() + u" за "_qs
+                             + vesk::formatDateTime(u"dd/mm/yyyy", day.toDateTime()) + u"?"_qs;
+    if (!fuelref::confirmed(question, this))
+        return;
+    // The row's own fuel: 0 would take the object's readings of that day of every fuel.
+    const int rv = vesk::forms::execWrite(SQL->spUp_counter, {{u"@city", 0},
+                                                              {u"@storage", currentValue(list, u"code_storage")},
+                                                              {u"@fuel_type", 0},
+                                                              {u"@fuel", currentValue(list, u"code_fuel")},
+                                                              {u"@data", day},
+                                                              {u"@value", 0},
+                                                              {u"@t", 0},
+                                                              {u"@pressure", 0},
+                                                              {u"@ed", 0},
+                                                              {u"@txt", 0},
+                                                              {u"@data_enter", QDateTime::currentDateTime()},
+                                                              {u"@user", OperatorContext.UserCode},
+                                                              {u"@vid", QString(QChar(vidDelete))}});
+    list.requery();
+    if (vesk::forms::refused(rv)) {
+        vesk::ui::showMessage(u"Сервер не принял удаление показания счетчика: показание не удалено."_qs, this);
+        return;
+    }
+    // The consumption the reading derived went with it.
+    mainFrame().RefConsumption();
+}
+
+// ---- Print and close ---------------------------------------------------------------------
+
+void TfmCounters::BPrintClick()
+{
+    if (!CheckOrg())
+        return;
+    // The list's own branch and period; the form closes only once the workbook is shown.
+    fuelreports::printCounters({.org = org->keyValue(),
+                                .branchName = currentValue(SQL->SpOrg, u"name").toString(),
+                                .from = data_s->date(),
+                                .to = data_po->date(),
+                                .panel = false});
+    accept();
+}
+
+void TfmCounters::BExitClick() { reject(); }

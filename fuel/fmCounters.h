@@ -7,13 +7,24 @@
 // "Применить" commits the day (usp_save_counter). Opened by "Показания
 // газовых счетчиков" (Fuel_4, Adm_Fuel_4, SBCounters).
 //
-// The form also has room for a list of the branch's readings over a period
-// (Panel3, hidden; no command shows it yet).
+// The form's second layout (Panel3) is the list of a branch's readings over
+// a period, with add, edit and delete through the reading card and the
+// print on counters.xltx. No menu item, button or handler shows it: the
+// form always opens in its batch layout, and only code reaches the list
+// (showList).
 
 #include "format/Handlers.h"
 #include "forms/Staging.h"
 #include "ui/LookupList.h"
 
+namespace vesk {
+class DataGrid;
+namespace ui {
+class DateEdit;
+}
+} // namespace vesk
+
+#include <QDate>
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -38,10 +49,42 @@ public:
     QWidget* P_Bot;
     QPushButton* BOk;
     QPushButton* BCancel;
-    QWidget* Panel3; // the list mode's place, hidden
+    QWidget* Panel3; // the list of readings, hidden in the batch layout
+    QWidget* P1;
+    QLabel* Label1; // "Филиал"
+    vesk::ui::LookupList* org;
+    QLabel* Label3; // " период с "
+    vesk::ui::DateEdit* data_s;
+    QLabel* Label2; // " по "
+    vesk::ui::DateEdit* data_po;
+    QPushButton* BPrint;
+    vesk::DataGrid* DBGrid1;
+    QWidget* P2;
+    QPushButton *BitBtn1, *BitBtn2, *BitBtn3; // "Добавить", "Редактировать", "Удалить"
+    QLabel* LEhowLabel;                       // "Кол-во: "
+    QLineEdit* LEhow;
+    QPushButton* BExit;
 
     // The main window's command.
     void Fuel_4Click();
+
+    // The list of readings of a branch over a period, shown in place of the
+    // batch layout: opens the branch list and the readings (spCounters_list,
+    // a dataset of its own: the fuel page's gas-meter detail keeps its
+    // parameters), shows the form modally, closes them and goes back to the
+    // batch layout. The form's result: Accepted after a print, else Rejected.
+    int showList(const QVariant& branch, const QDate& from, const QDate& to);
+    bool listShown() const { return listShown_; }
+
+    // Handlers of the list.
+    void orgClick();
+    void data_sChange();
+    void data_poChange();
+    void BitBtn1Click();
+    void BitBtn2Click();
+    void BitBtn3Click();
+    void BPrintClick();
+    void BExitClick();
 
     void FormShow();
     void FormClose();
@@ -64,6 +107,15 @@ protected:
 private:
     // Fills the operator's staging rows for the chosen day; the server's answer.
     int openDay();
+
+    void buildList();
+    void setListLayout(bool list);
+    // The readings for the branch and period on the list (close, refresh, set, open).
+    void openReadings();
+    void showRowCount();
+    // The list's branch guard: false, after "Необходимо выбрать филиал!", for key 0.
+    bool CheckOrg();
+    bool listShown_ = false;
 
     QWidget* rowsHolder_ = nullptr; // inside the scroll box: the rows' parent
     vesk::forms::StagingRows rows_;

@@ -108,18 +108,24 @@ void usp_expense(ProcedureContext& c)
               {u"code_fuel_type"_qs, FT::Integer}, {u"code_fuel"_qs, FT::Integer}});
 }
 
-// Gas-meter readings of an object in the period, latest first, with what
-// the reading card needs to edit one (its settlement, kind of fuel and fuel,
-// unit and note).
+// Gas-meter readings in the period, latest first, with what the reading
+// card needs to edit one (its settlement, kind of fuel and fuel, unit and
+// note): those of the object @storage (the fuel page's detail, which never
+// sets @org), or, when @org is set, those of every object of that branch
+// (every branch for 0), @storage left aside (the list of the batch form).
 void usp_counters(ProcedureContext& c)
 {
+    const std::optional<qint64> org = c.integer("@org");
     c.select(u"SELECT k.code, ci.name AS city, s.name, f.name AS fuel, k.data, k.value, k.t, "
              "k.pressure, e.name AS ed, k.txt, s.city AS code_city, k.storage AS code_storage, "
-             "f.fuel_type AS code_fuel_type, k.fuel AS code_fuel, k.ed AS code_ed "
+             "f.fuel_type AS code_fuel_type, k.fuel AS code_fuel, k.ed AS code_ed, rg.name AS region "
              "FROM counter k JOIN storage s ON s.code = k.storage JOIN city ci ON ci.code = s.city "
              "JOIN fuel f ON f.code = k.fuel LEFT JOIN ed e ON e.code = k.ed "
-             "WHERE k.storage = ? AND k.data >= ? AND k.data <= ? ORDER BY k.data DESC, k.code"_qs,
-             {c.raw("@storage"), c.requireDateTime("@data_s"), c.requireDateTime("@data_po")},
+             "LEFT JOIN region rg ON rg.code = ci.region "
+             "WHERE (CASE WHEN ?4 IS NULL THEN k.storage = ?1 ELSE (?4 = 0 OR s.org = ?4) END) "
+             "AND k.data >= ?2 AND k.data <= ?3 ORDER BY k.data DESC, ci.name, s.name, k.code"_qs,
+             {c.raw("@storage"), c.requireDateTime("@data_s"), c.requireDateTime("@data_po"),
+              org ? QVariant(*org) : QVariant()},
              {{u"code_city"_qs, FT::Integer}, {u"code_storage"_qs, FT::Integer}, {u"code_fuel_type"_qs, FT::Integer},
               {u"code_fuel"_qs, FT::Integer}, {u"code_ed"_qs, FT::Integer}});
 }
@@ -140,7 +146,9 @@ void registerOverviewProcedures(ProcedureTable& t)
          {in("@storage", FT::Integer), in("@fuel", FT::Integer), in("@data_s", FT::Text, 20),
           in("@data_po", FT::Text, 20)},
          Access::Read, usp_expense},
-        {u"usp_counters"_qs, {in("@storage", FT::Integer), in("@data_s", FT::Text, 20), in("@data_po", FT::Text, 20)},
+        {u"usp_counters"_qs,
+         {in("@storage", FT::Integer), in("@data_s", FT::Text, 20), in("@data_po", FT::Text, 20),
+          in("@org", FT::Integer)},
          Access::Read, usp_counters},
     });
 }
