@@ -50,7 +50,9 @@ const std::vector<FormSwitches>& roleSwitchTable()
         {"fmExpense", {off(kApply, kFuelViewer)}},
         {"fmCorrection", {off(kApply, kFuelViewer)}},
         {"fmExpenses", {off(kApply, kFuelViewer)}},
-        {"fmCounters", {off(kApply, kFuelViewer)}},
+        // The batch's "Применить"; the list's delete, which writes without a card
+        // (its add and edit open the reading card, whose "Применить" is off).
+        {"fmCounters", {off({u"BOk"_qs, u"BitBtn3"_qs}, kFuelViewer)}},
         {"fmCounter", {off(kApply, kFuelViewer)}},
         // "Добавить день" and "Загрузить"; the viewer's grid takes no typing.
         {"fmT", {off({u"BitBtn1"_qs, u"BitBtn2"_qs}, kFuelViewer), readOnly({u"DBGridEh1"_qs}, kFuelViewer)}},
