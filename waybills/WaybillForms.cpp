@@ -4,12 +4,16 @@
 #include "waybills/WaybillCommands.h"
 #include "waybills/WaybillPrint.h"
 #include "waybills/fmTRoute.h"
+#include "waybills/fmTRoutes.h"
 
 void registerWaybillForms(vesk::forms::FormRegistry& registry)
 {
     using vesk::forms::form;
     using vesk::forms::RoleCondition;
 
+    // The waybill journal, created just before the card; the transport viewer reads it only.
+    registry.add(form("fmTRoutes", fmTRoutes,
+                      {{{u"BitBtn1"_qs, u"BitBtn2"_qs, u"BitBtn3"_qs}, RoleCondition::TransportViewer}}));
     // The waybill card, the last form created; the transport viewer opens it to read only.
     registry.add(form("fmTRoute", fmTRoute, {{{u"BOk"_qs}, RoleCondition::TransportViewer}}));
 
@@ -17,4 +21,6 @@ void registerWaybillForms(vesk::forms::FormRegistry& registry)
     registry.addCommand(u"BRouteEditClick"_qs, [] { vesk::waybills::BRouteEditClick(); });
     registry.addCommand(u"BRouteDelClick"_qs, [] { vesk::waybills::BRouteDelClick(); });
     registry.addCommand(u"BRoutePrintClick"_qs, [] { vesk::waybills::printFromMainWindow(); });
+    // The hidden items "Путевой лист" of the transport and administrator menus.
+    registry.addCommand(u"TS_1Click"_qs, [] { fmTRoutes->showFromMain(); });
 }

@@ -80,9 +80,10 @@ private Q_SLOTS:
 
     void catalogueHasEveryDatasetWithItsOwnSettings()
     {
-        // 161 procedure datasets (spSet_temperature, the temperature grid's write, and
-        // spTIspolnitel, the signatory of the norm print, among them) and 4 queries.
-        QCOMPARE(sql->datasets().size(), size_t(161 + 4));
+        // 162 procedure datasets (spSet_temperature, the temperature grid's write,
+        // spTIspolnitel, the signatory of the norm print, and spTRoutes, the waybill
+        // journal's list, among them) and 4 queries.
+        QCOMPARE(sql->datasets().size(), size_t(162 + 4));
         QCOMPARE(sql->spConsumption.commandTimeout(), 180);
         QCOMPARE(sql->sp_import_data.commandTimeout(), 30000);
         QCOMPARE(sql->spUp_temperatures.commandTimeout(), 300);
