@@ -184,6 +184,14 @@ void TfmTRoutes::showFromMain()
         data_s->setDate(frame.periodStart());
         data_po->setDate(frame.periodEnd());
     }
+    // A title or a date that its designed width would cut shows whole.
+    const vesk::FieldWidths least = Transport->fitWidths({u"data"_qs});
+    vesk::FieldWidths widths;
+    for (int c = 0; c < Transport->columnCount(); ++c) {
+        const vesk::GridColumn& col = Transport->column(c);
+        widths.emplace_back(col.field, vesk::atLeast(least, col.field, col.width));
+    }
+    Transport->setFieldWidths(widths);
     sortFlags_.clear();
     Transport->sortBy({});
     reopen(SQL->spTRoutes, {{u"@org", org->keyValue()},
