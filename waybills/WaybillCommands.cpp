@@ -385,14 +385,7 @@ void fillForEdit(const vesk::Dataset& r, const CardCaller& caller)
         f.tPricGosNum->setText(gos);
         f.tPricNum->setText(inv);
     } else {
-        {
-            const QSignalBlocker quiet(f.CheckBox1);
-            f.CheckBox1->setChecked(false);
-        }
-        f.CheckBox1Click();
-        f.tPricep->setKeyValue(QVariant());
-        f.tPricGosNum->clear();
-        f.tPricNum->clear();
+        clearTrailer();
     }
     for (int n = 1; n <= TfmTRoute::kTasks; ++n) {
         const QString i = QString::number(n);

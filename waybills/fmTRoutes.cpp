@@ -88,28 +88,30 @@ TfmTRoutes::TfmTRoutes(QWidget* parent) : FixedForm(parent, u"Путевые л�
 
     Panel1 = place(new QWidget, 0, 0, 1014, 33);
     Panel1->setObjectName(u"Panel1"_qs);
+    const auto lookup = [this](const QString& name, vesk::StoredProc& list, const QString& field, int rows, int x,
+                               int w) {
+        auto* l = new vesk::ui::LookupList(Panel1);
+        l->setObjectName(name);
+        l->setGeometry(x, 5, w, 23);
+        l->setListSource(&SQL->source(list), u"code"_qs, field);
+        l->setDropDownCount(rows);
+        return l;
+    };
+    const auto picker = [this](const QString& name, int x) {
+        auto* d = new vesk::ui::DateEdit(Panel1);
+        d->setObjectName(name);
+        d->setGeometry(x, 5, 105, 23);
+        d->setCalendarPopup(true);
+        return d;
+    };
     label(Panel1, u"Филиал"_qs, 8, 45);
-    org = new vesk::ui::LookupList(Panel1);
-    org->setObjectName(u"org"_qs);
-    org->setGeometry(56, 5, 330, 23);
-    org->setListSource(&SQL->source(SQL->SpOrg), u"code"_qs, u"full_name"_qs);
-    org->setDropDownCount(30);
+    org = lookup(u"org"_qs, SQL->SpOrg, u"full_name"_qs, 30, 56, 330);
     label(Panel1, u"Вид транспорта"_qs, 396, 95);
-    tVid_ts = new vesk::ui::LookupList(Panel1);
-    tVid_ts->setObjectName(u"tVid_ts"_qs);
-    tVid_ts->setGeometry(492, 5, 200, 23);
-    tVid_ts->setListSource(&SQL->source(SQL->spTVid_ts), u"code"_qs, u"name"_qs);
-    tVid_ts->setDropDownCount(15);
+    tVid_ts = lookup(u"tVid_ts"_qs, SQL->spTVid_ts, u"name"_qs, 15, 492, 200);
     label(Panel1, u" период с "_qs, 700, 60);
-    data_s = new vesk::ui::DateEdit(Panel1);
-    data_s->setObjectName(u"data_s"_qs);
-    data_s->setGeometry(760, 5, 105, 23);
-    data_s->setCalendarPopup(true);
+    data_s = picker(u"data_s"_qs, 760);
     label(Panel1, u" по "_qs, 870, 24);
-    data_po = new vesk::ui::DateEdit(Panel1);
-    data_po->setObjectName(u"data_po"_qs);
-    data_po->setGeometry(896, 5, 105, 23);
-    data_po->setCalendarPopup(true);
+    data_po = picker(u"data_po"_qs, 896);
 
     Transport = place(new vesk::DataGrid, 0, 33, 1014, 462 - 33 - 37);
     Transport->setObjectName(u"Transport"_qs);
@@ -326,17 +328,26 @@ void TfmTRoutes::BitBtn1Click()
         runAgain();
 }
 
-void TfmTRoutes::BitBtn2Click()
+bool TfmTRoutes::waybillUsable(const QStringList& fields, const QString& cannot)
 {
     if (!branchChosen())
-        return;
+        return false;
     const vesk::Dataset& row = SQL->spTRoutes;
+    // An empty journal: nothing to do, nothing to say.
     if (currentValue(row, u"code").isNull())
-        return;
-    if (const QString empty = emptyField(row, editedFields(row)); !empty.isEmpty()) {
-        vesk::ui::showMessage(u"Путевой лист нельзя открыть: в нём не заполнено поле «%1»."_qs.arg(empty), this);
-        return;
+        return false;
+    if (const QString empty = emptyField(row, fields); !empty.isEmpty()) {
+        vesk::ui::showMessage(u"%1: в нём не заполнено поле «%2»."_qs.arg(cannot, empty), this);
+        return false;
     }
+    return true;
+}
+
+void TfmTRoutes::BitBtn2Click()
+{
+    const vesk::Dataset& row = SQL->spTRoutes;
+    if (!waybillUsable(editedFields(row), u"Путевой лист нельзя открыть"_qs))
+        return;
     const QVariant branch = org->keyValue();
     vesk::waybills::CardListsClosed closing;
     JournalCard journalCard(branch);
@@ -355,15 +366,9 @@ void TfmTRoutes::BitBtn2Click()
 
 void TfmTRoutes::BitBtn3Click()
 {
-    if (!branchChosen())
-        return;
     const vesk::Dataset& row = SQL->spTRoutes;
-    if (currentValue(row, u"code").isNull())
+    if (!waybillUsable({u"model"_qs, u"data"_qs}, u"Путевой лист нельзя удалить"_qs))
         return;
-    if (const QString empty = emptyField(row, {u"model"_qs, u"data"_qs}); !empty.isEmpty()) {
-        vesk::ui::showMessage(u"Путевой лист нельзя удалить: в нём не заполнено поле «%1»."_qs.arg(empty), this);
-        return;
-    }
     const int code = row.fieldByName(u"code").value().toInt();
     if (!vesk::waybills::deleteConfirmed(row, this))
         return;

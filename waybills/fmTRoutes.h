@@ -61,6 +61,10 @@ public:
 
 private:
     bool branchChosen();
+    // The edit's and the delete's guards: a branch, a current waybill, each
+    // of the fields the step reads holding a value (else `cannot` and the
+    // field are said).
+    bool waybillUsable(const QStringList& fields, const QString& cannot);
     void runAgain();
 
     // The title-click flag of each field of the open list: 0 sorts the next

@@ -44,15 +44,6 @@ class TestJournal : public QObject, RegisterFixture {
         shows_.push_back([body](QDialog&) { body(card()); });
     }
 
-    // The vehicle list of the transport page on the vehicle.
-    static void goToVehicle(int code)
-    {
-        vesk::StoredProc& v = SQL->spTConsumption;
-        for (int r = 0; r < v.recordCount(); ++r)
-            if (v.value(r, v.fieldIndex(u"code")).toInt() == code)
-                v.setCurrentRow(r);
-        QCOMPARE(v.fieldByName(u"code").asInteger(), code);
-    }
     // The main window's period, as the operator sets it.
     static void setMainPeriod(const QDate& from, const QDate& to)
     {
