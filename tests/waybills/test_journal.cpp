@@ -3,11 +3,12 @@
 // window's period (to the end day's last second), the title-click sort,
 // the add for the branch's first car in the narrow card with its duplicate
 // refusal, an edit and a delete that keep the second fuel, the mileage, the
-// distance and the watermark as stored, the refusals shown, an empty
-// journal that does nothing, and the transport page's waybill list, which
-// the journal never touches.
+// distance and the watermark as stored, the refusals shown, the print of
+// the journal's own row, an empty journal that does nothing, and the
+// transport page's waybill list, which the journal never touches.
 
 #include "RegisterFixture.h"
+#include "excel/ExcelSettings.h"
 #include "format/DateTimeFormat.h"
 #include "forms/FormHelpers.h"
 #include "forms/FormRegistry.h"
@@ -18,6 +19,8 @@
 #include "waybills/fmTRoutes.h"
 
 #include <QCheckBox>
+#include <QFileInfo>
+#include <QTemporaryDir>
 #include <QTableView>
 
 using vesk::testing::RegisterFixture;
@@ -92,7 +95,16 @@ class TestJournal : public QObject, RegisterFixture {
             .toString();
     }
 
+    QTemporaryDir reports_;
+    QStringList opened_;
+
 private Q_SLOTS:
+    void initTestCase()
+    {
+        vesk::ExcelSettings::setTemplatesDir(QStringLiteral(VESK_TEMPLATES_DIR));
+        vesk::ExcelSettings::setReportsDir(reports_.path());
+        vesk::ExcelSettings::setOpener([this](const QString& path) { opened_ << path; });
+    }
     void cleanup() { stop(); }
 
     // The journal lists its own branch, first kind and the main window's
@@ -373,6 +385,7 @@ private Q_SLOTS:
         start(rlAdmin, 0, 1, 1);
         setMainPeriod(QDate(2030, 3, 1), QDate(2030, 3, 31));
         const int rows = scalar(u"SELECT COUNT(*) FROM troute"_qs).toInt();
+        opened_.clear();
         inJournal([&](TfmTRoutes& j) {
             QVERIFY(list().isEmpty());
             j.BitBtn2->click();
@@ -383,7 +396,26 @@ private Q_SLOTS:
             QVERIFY(takeMessages().isEmpty());
         });
         QCOMPARE(shownNames_.size(), 1); // the journal only
+        QVERIFY(opened_.isEmpty());
         QCOMPARE(scalar(u"SELECT COUNT(*) FROM troute"_qs).toInt(), rows);
+    }
+
+    // "Печать" prints the journal's current waybill, whatever the page's
+    // waybill list stands on.
+    void printsTheJournalsCurrentWaybill()
+    {
+        start(rlAdmin, 0, 1, 1);
+        setMainPeriod(QDate(2026, 12, 1), QDate(2026, 12, 20));
+        goToVehicle(4); // a bus: the page would print ListBus
+        QVERIFY(!SQL->spTRoute.isEmpty());
+        opened_.clear();
+        inJournal([&](TfmTRoutes& j) {
+            QCOMPARE(list().fieldByName(u"code_vid_ts").asInteger(), 1);
+            j.BitBtn4->click();
+            QVERIFY(takeMessages().isEmpty());
+        });
+        QCOMPARE(opened_.size(), 1);
+        QVERIFY2(QFileInfo(opened_[0]).fileName().startsWith(u"ListAuto "_qs), qPrintable(opened_[0]));
     }
 
     // What stops a command before its card, each said in words: no branch,
