@@ -451,6 +451,19 @@ private Q_SLOTS:
         QCOMPARE(shownNames_.size(), 1);
     }
 
+    // The items "Путевой лист" of the transport and administrator menus stay
+    // hidden, and each opens the journal.
+    void theHiddenItemsOpenTheJournal()
+    {
+        start(rlAdmin, 0, 1, 1);
+        for (QAction* item : {fmMain->TS_1, fmMain->Adm_TS_1}) {
+            QVERIFY(!item->isVisible());
+            script({[](QDialog& d) { QCOMPARE(d.windowTitle(), u"Путевые листы"_qs); }});
+            item->trigger();
+            QCOMPARE(shownNames_, QStringList{u"fmTRoutes:Путевые листы"_qs});
+        }
+    }
+
     void theViewerReadsOnly()
     {
         start(rlTransportView, 0, 5, 1);
