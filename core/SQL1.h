@@ -133,6 +133,7 @@
     X(spComing, "usp_coming;1", 30) \
     X(spExpense, "usp_expense;1", 30) \
     X(spTRoute, "usp_tRoute;1", 30) \
+    X(spTRoutes, "usp_tRoute;1", 30) \
     X(spRegions, "usp_regions;1", 30) \
     X(spCities, "usp_cities;1", 30) \
     X(spTDrivers, "usp_tDrivers;1", 30) \

@@ -52,6 +52,14 @@ QString numberOf(const vesk::Dataset& list, QStringView field)
     return vesk::floatToStr(list.fieldByName(field).value().toDouble());
 }
 
+// A closing figure of the previous waybill as the card shows it; 0 where
+// the list gives none.
+QString carriedOver(const vesk::Dataset& prev, QStringView field)
+{
+    const QVariant v = currentValue(prev, field);
+    return v.isNull() ? u"0"_qs : vesk::floatToStr(v.toDouble());
+}
+
 // Moves a list onto the row whose `code` is `key`; false when it has none.
 bool onRow(vesk::Dataset& list, const QVariant& key)
 {
@@ -62,25 +70,6 @@ bool onRow(vesk::Dataset& list, const QVariant& key)
         }
     return false;
 }
-
-// The lists the card opened, closed when it is done; spTFuel and spTFuel2,
-// which the register's forms share, are left closed, so the next form
-// opens them with its own parameters.
-void closeLists()
-{
-    for (vesk::StoredProc* list : {&SQL->spTVid_ts_PutList, &SQL->spTs_lkmbx, &SQL->spCheck_prob, &SQL->spTVid_deyat,
-                                   &SQL->spType_transport, &SQL->spTFuel_type, &SQL->spTFuel, &SQL->spTFuel_type2,
-                                   &SQL->spTFuel2, &SQL->spTGet_norma_gsm, &SQL->spTDrivers, &SQL->spTPricep})
-        list->close();
-    for (int n = 1; n <= TfmTRoute::kTasks; ++n) {
-        TfmTRoute::routeList(n).close();
-        TfmTRoute::cargoList(n).close();
-    }
-}
-
-struct ListsClosed {
-    ~ListsClosed() { closeLists(); }
-};
 
 // Back to the vehicle after a write; the waybill list follows it.
 void reloadLists(int vehicle, bool radio)
@@ -93,7 +82,7 @@ void reloadLists(int vehicle, bool radio)
 }
 
 // The write of the card: insert (code 0, 'i') or update (its code, 'u').
-int writeCard(int code, const QString& vid)
+int writeCard(int code, const QString& vid, const CardCaller& caller)
 {
     TfmTRoute& f = card();
     vesk::StoredProc& w = SQL->spUp_tRoute;
@@ -115,7 +104,7 @@ int writeCard(int code, const QString& vid)
     set(u"@code_fuel2", !type2.isNull() && type2.toInt() == 0 ? QVariant(0) : f.tFuel2->keyValue());
     for (QLineEdit* e : {f.norma, f.vidano, f.ost_do, f.ost_posle, f.vidano2, f.ost_do2, f.ost_posle2, f.spec, f.dvig})
         set(u"@"_qs + e->objectName(), e->text());
-    set(u"@code_org", branch());
+    set(u"@code_org", caller.branch);
     set(u"@gos_num", f.tGosNum->text());
     set(u"@inv_num", f.tNum->text());
     set(u"@data", vesk::formatDateTime(u"dd/mm/yyyy", f.data->date()));
@@ -146,6 +135,14 @@ int writeCard(int code, const QString& vid)
     set(u"@user", OperatorContext.UserCode);
     set(u"@punkt", OperatorContext.PunktCode);
     set(u"@vid", vid);
+    if (caller.journal) {
+        // Nothing of the card's fields the journal does not handle: what the
+        // row holds, or (an add) nothing, which the server takes as 0.
+        for (const QString& field : journalKeptFields())
+            set(u"@"_qs + field, QVariant());
+        for (const auto& [field, value] : caller.kept)
+            set(u"@"_qs + field, value);
+    }
     w.execProc();
     return w.returnValue();
 }
@@ -165,32 +162,100 @@ void openSecondFuel(const QVariant& type, const QVariant& fuel, bool firstFuel)
     f.tFuel2->setKeyValue(firstFuel ? firstValue(SQL->spTFuel2) : fuel);
 }
 
-// Shows the card with the write for "Применить": a refused write keeps it
-// open with what was typed.
-int showCard(const QString& caption, int code, const QString& vid, const QString& refusedText)
+// The main window's side of the card.
+CardCaller mainWindow()
 {
-    TfmTRoute& f = card();
-    f.setWindowTitle(caption);
-    f.apply = [code, vid, refusedText, &f] {
-        if (vesk::forms::refused(writeCard(code, vid))) {
-            vesk::ui::showMessage(refusedText, &f);
-            return false;
-        }
-        return true;
-    };
-    const int result = vesk::ui::showModal(f);
-    f.apply = nullptr;
-    return result;
+    CardCaller caller;
+    caller.branch = branch();
+    caller.parent = mainFrame().frameWidget();
+    return caller;
 }
 
 } // namespace
+
+const std::vector<QString>& journalKeptFields()
+{
+    static const std::vector<QString> fields = {u"code_fuel_type2"_qs, u"code_fuel2"_qs, u"vidano2"_qs,
+                                                u"ost_do2"_qs,         u"ost_posle2"_qs, u"spid"_qs,
+                                                u"km"_qs,              u"watermark"_qs};
+    return fields;
+}
+
+std::vector<std::pair<QString, QVariant>> keptValues(const vesk::Dataset& row)
+{
+    std::vector<std::pair<QString, QVariant>> kept;
+    for (const QString& field : journalKeptFields())
+        kept.emplace_back(field, row.fieldByName(field).value().raw());
+    return kept;
+}
+
+void closeCardLists()
+{
+    // spTFuel and spTFuel2, which the register's forms share, are left
+    // closed, so the next form opens them with its own parameters.
+    for (vesk::StoredProc* list : {&SQL->spTVid_ts_PutList, &SQL->spTs_lkmbx, &SQL->spCheck_prob, &SQL->spTVid_deyat,
+                                   &SQL->spType_transport, &SQL->spTFuel_type, &SQL->spTFuel, &SQL->spTFuel_type2,
+                                   &SQL->spTFuel2, &SQL->spTGet_norma_gsm, &SQL->spTDrivers, &SQL->spTPricep})
+        list->close();
+    for (int n = 1; n <= TfmTRoute::kTasks; ++n) {
+        TfmTRoute::routeList(n).close();
+        TfmTRoute::cargoList(n).close();
+    }
+}
+
+void clearTrailer()
+{
+    TfmTRoute& f = card();
+    // A clean trailer part: nothing left from the previous showing.
+    {
+        const QSignalBlocker quiet(f.CheckBox1);
+        f.CheckBox1->setChecked(false);
+    }
+    f.CheckBox1Click();
+    f.tPricep->setKeyValue(QVariant());
+    f.tPricGosNum->clear();
+    f.tPricNum->clear();
+}
+
+void openTasksForNew(const QVariant& branch)
+{
+    TfmTRoute& f = card();
+    for (int n = 1; n <= TfmTRoute::kTasks; ++n) {
+        vesk::StoredProc& routes = TfmTRoute::routeList(n);
+        reopen(routes, {{u"@org", branch}});
+        f.tMarshrut[n]->setKeyValue(firstValue(routes));
+        const QVariant distance = firstValue(routes, u"km");
+        f.kmN[n]->setText(distance.isNull() ? u"0"_qs : vesk::floatToStr(distance.toDouble()));
+        f.ez[n]->setText(u"1"_qs);
+        reopen(TfmTRoute::cargoList(n), {});
+        f.gr[n]->setKeyValue(firstValue(TfmTRoute::cargoList(n)));
+        f.tn[n]->setText(u"0"_qs);
+    }
+}
+
+void zeroHours()
+{
+    for (QLineEdit* e : card().hours())
+        e->setText(u"0"_qs);
+}
+
+void carryOverFirstFuel()
+{
+    TfmTRoute& f = card();
+    const vesk::Dataset& prev = SQL->spCheck_prob;
+    f.ost_do->setText(carriedOver(prev, u"ost_posle"));
+    f.ost_posle->setText(u"0"_qs);
+    f.tSpid_do->setText(carriedOver(prev, u"spid_posle"));
+    f.tSpid_posle->setText(u"0"_qs);
+}
 
 void BRouteAddClick()
 {
     if (!branchChosen())
         return;
-    ListsClosed closing;
+    CardListsClosed closing;
     TfmTRoute& f = card();
+    f.branch = QVariant();
     const vesk::Dataset& vehicles = SQL->spTConsumption;
     const QVariant vehicle = currentValue(vehicles, u"code");
     if (vehicle.isNull()) {
@@ -238,19 +303,11 @@ void BRouteAddClick()
     f.vidano2->setText(u"0"_qs);
 
     reopen(SQL->spCheck_prob, {{u"@ts", vehicle}});
-    const vesk::Dataset& prev = SQL->spCheck_prob;
-    const auto carried = [&prev](QStringView field) {
-        const QVariant v = currentValue(prev, field);
-        return v.isNull() ? u"0"_qs : vesk::floatToStr(v.toDouble());
-    };
-    f.ost_do->setText(carried(u"ost_posle"));
-    f.ost_posle->setText(u"0"_qs);
-    f.ost_do2->setText(carried(u"ost_posle2"));
+    carryOverFirstFuel();
+    f.ost_do2->setText(carriedOver(SQL->spCheck_prob, u"ost_posle2"));
     f.ost_posle2->setText(u"0"_qs);
-    f.tSpid_do->setText(carried(u"spid_posle"));
-    f.tSpid_posle->setText(u"0"_qs);
     reopen(SQL->spTFuel_type2, {});
-    openSecondFuel(currentValue(prev, u"code_fuel_type2"), QVariant(), true);
+    openSecondFuel(currentValue(SQL->spCheck_prob, u"code_fuel_type2"), QVariant(), true);
     f.spec->setText(u"0"_qs);
     f.dvig->setText(u"0"_qs);
     TfmTRoute::setDateTime(f.viezdGraf, QDateTime(now.date(), QTime(8, 0)));
@@ -258,30 +315,10 @@ void BRouteAddClick()
     TfmTRoute::setDateTime(f.vozrGraf, QDateTime(now.date(), QTime(18, 0)));
     TfmTRoute::setDateTime(f.vozrFakt, QDateTime(now.date(), QTime(18, 0)));
 
-    // A clean trailer part: nothing left from the previous showing.
-    {
-        const QSignalBlocker quiet(f.CheckBox1);
-        f.CheckBox1->setChecked(false);
-    }
-    f.CheckBox1Click();
-    f.tPricep->setKeyValue(QVariant());
-    f.tPricGosNum->clear();
-    f.tPricNum->clear();
-
-    for (int n = 1; n <= TfmTRoute::kTasks; ++n) {
-        vesk::StoredProc& routes = TfmTRoute::routeList(n);
-        reopen(routes, {{u"@org", branch()}});
-        f.tMarshrut[n]->setKeyValue(firstValue(routes));
-        const QVariant distance = firstValue(routes, u"km");
-        f.kmN[n]->setText(distance.isNull() ? u"0"_qs : vesk::floatToStr(distance.toDouble()));
-        f.ez[n]->setText(u"1"_qs);
-        reopen(TfmTRoute::cargoList(n), {});
-        f.gr[n]->setKeyValue(firstValue(TfmTRoute::cargoList(n)));
-        f.tn[n]->setText(u"0"_qs);
-    }
+    clearTrailer();
+    openTasksForNew(branch());
     f.Sum_km();
-    for (QLineEdit* e : f.hours())
-        e->setText(u"0"_qs);
+    zeroHours();
     f.tGosNum->setText(gosNum);
     f.tNum->setText(invNum);
     reopen(SQL->spTDrivers, {{u"@org", branch()}});
@@ -295,31 +332,27 @@ void BRouteAddClick()
     f.Set_Layout(!route5.isNull() && route5.toInt() != 0);
 
     if (showCard(u"Добавление путевого листа"_qs, 0, u"i"_qs,
-                 u"Путевой лист для данного транспорта и водителя уже существует."_qs)
+                 u"Путевой лист для данного транспорта и водителя уже существует."_qs, mainWindow())
         == QDialog::Accepted)
         reloadLists(vehicleCode, true);
 }
 
-void BRouteEditClick()
+void fillForEdit(const vesk::Dataset& r, const CardCaller& caller)
 {
-    if (!branchChosen() || !waybillChosen())
-        return;
-    ListsClosed closing;
     TfmTRoute& f = card();
-    const vesk::Dataset& r = SQL->spTRoute;
+    const QVariant& org = caller.branch;
     const auto field = [&r](QStringView name) { return r.fieldByName(name).value(); };
-    const int code = field(u"code").toInt();
-    const int vehicleCode = currentValue(SQL->spTConsumption, u"code").toInt();
     {
         const QSignalBlocker quiet(f.data);
         f.data->setDate(field(u"data").toDateTime().date());
     }
     f.tSpid_do->setText(numberOf(r, u"spid_do"));
     f.tSpid_posle->setText(numberOf(r, u"spid_posle"));
-    f.spid->setText(numberOf(r, u"spid"));
+    if (!caller.journal)
+        f.spid->setText(numberOf(r, u"spid"));
     reopen(SQL->spTVid_ts_PutList, {});
     f.tVid_ts->setKeyValue(field(u"code_vid_ts").raw());
-    reopen(SQL->spTs_lkmbx, {{u"@org", branch()}, {u"@type", f.tVid_ts->keyValue()}});
+    reopen(SQL->spTs_lkmbx, {{u"@org", org}, {u"@type", f.tVid_ts->keyValue()}});
     f.ts_lkmbx->setKeyValue(field(u"code_ts").raw());
     reopen(SQL->spTVid_deyat, {{u"@type", f.tVid_ts->keyValue()}});
     f.tVid_deyat->setKeyValue(field(u"code_vid_deyat").raw());
@@ -330,9 +363,13 @@ void BRouteEditClick()
     f.tFuel_type->setKeyValue(field(u"code_fuel_type").raw());
     reopen(SQL->spTFuel, {{u"@type", f.tFuel_type->keyValue()}});
     f.tFuel->setKeyValue(field(u"code_fuel").raw());
-    reopen(SQL->spTFuel_type2, {});
-    openSecondFuel(field(u"code_fuel_type2").raw(), field(u"code_fuel2").raw(), false);
-    for (QLineEdit* e : {f.norma, f.vidano, f.ost_do, f.ost_posle, f.vidano2, f.ost_do2, f.ost_posle2, f.spec, f.dvig})
+    if (!caller.journal) {
+        reopen(SQL->spTFuel_type2, {});
+        openSecondFuel(field(u"code_fuel_type2").raw(), field(u"code_fuel2").raw(), false);
+        for (QLineEdit* e : {f.vidano2, f.ost_do2, f.ost_posle2})
+            e->setText(numberOf(r, QString(e->objectName())));
+    }
+    for (QLineEdit* e : {f.norma, f.vidano, f.ost_do, f.ost_posle, f.spec, f.dvig})
         e->setText(numberOf(r, QString(e->objectName())));
     f.norma->setReadOnly(true);
     for (QLineEdit* e : {f.viezdGraf, f.vozrGraf, f.viezdFakt, f.vozrFakt}) {
@@ -348,18 +385,11 @@ void BRouteEditClick()
         f.tPricGosNum->setText(gos);
         f.tPricNum->setText(inv);
     } else {
-        {
-            const QSignalBlocker quiet(f.CheckBox1);
-            f.CheckBox1->setChecked(false);
-        }
-        f.CheckBox1Click();
-        f.tPricep->setKeyValue(QVariant());
-        f.tPricGosNum->clear();
-        f.tPricNum->clear();
+        clearTrailer();
     }
     for (int n = 1; n <= TfmTRoute::kTasks; ++n) {
         const QString i = QString::number(n);
-        reopen(TfmTRoute::routeList(n), {{u"@org", branch()}});
+        reopen(TfmTRoute::routeList(n), {{u"@org", org}});
         f.tMarshrut[n]->setKeyValue(field(QString(u"code_marshrut"_qs + i)).raw());
         f.kmN[n]->setText(numberOf(r, QString(u"km"_qs + i)));
         f.ez[n]->setText(numberOf(r, QString(u"ez"_qs + i)));
@@ -367,27 +397,88 @@ void BRouteEditClick()
         f.gr[n]->setKeyValue(field(QString(u"gr"_qs + i)).raw());
         f.tn[n]->setText(numberOf(r, QString(u"tn"_qs + i)));
     }
-    f.km->setText(numberOf(r, u"km"));
+    if (!caller.journal)
+        f.km->setText(numberOf(r, u"km"));
     for (QLineEdit* e : f.hours())
         e->setText(numberOf(r, QString(e->objectName())));
     f.tGosNum->setText(field(u"gos_num").toString());
     f.tNum->setText(field(u"inv_num").toString());
-    reopen(SQL->spTDrivers, {{u"@org", branch()}});
+    reopen(SQL->spTDrivers, {{u"@org", org}});
     f.tDrivers->setKeyValue(field(u"code_driver").raw());
     f.prava->setText(field(u"prava").toString());
     f.txt->setPlainText(field(u"zadanie").toString());
     // The stored mileage stands, whatever the readings gave.
-    f.spid->setText(numberOf(r, u"spid"));
+    if (!caller.journal)
+        f.spid->setText(numberOf(r, u"spid"));
     const vesk::Variant route5 = field(u"code_marshrut5");
     f.Set_Layout(route5.differsFromZero());
     const int kind = f.tVid_ts->keyValue().toInt();
-    if (kind == 2 || kind == 3 || kind == 4 || kind == 5 || kind == 7)
+    if (!caller.journal && (kind == 2 || kind == 3 || kind == 4 || kind == 5 || kind == 7))
         f.WaterMark->setChecked(field(u"watermark").differsFromZero());
+}
 
+// Shows the card with the write for "Применить": a refused write keeps it
+// open with what was typed.
+int showCard(const QString& caption, int code, const QString& vid, const QString& refusedText,
+             const CardCaller& caller)
+{
+    TfmTRoute& f = card();
+    f.setWindowTitle(caption);
+    f.apply = [code, vid, refusedText, caller, &f] {
+        if (vesk::forms::refused(writeCard(code, vid, caller))) {
+            vesk::ui::showMessage(refusedText, &f);
+            return false;
+        }
+        return true;
+    };
+    const int result = vesk::ui::showModal(f);
+    f.apply = nullptr;
+    return result;
+}
+
+void BRouteEditClick()
+{
+    if (!branchChosen() || !waybillChosen())
+        return;
+    CardListsClosed closing;
+    card().branch = QVariant();
+    const vesk::Dataset& r = SQL->spTRoute;
+    const int code = r.fieldByName(u"code").value().toInt();
+    const int vehicleCode = currentValue(SQL->spTConsumption, u"code").toInt();
+    fillForEdit(r, mainWindow());
     if (showCard(u"Редактирование путевого листа"_qs, code, u"u"_qs,
-                 u"Путевой лист не сохранён: он удалён или для данного транспорта на эту дату уже есть путевой лист."_qs)
+                 u"Путевой лист не сохранён: он удалён или для данного транспорта на эту дату уже есть путевой лист."_qs,
+                 mainWindow())
         == QDialog::Accepted)
         reloadLists(vehicleCode, true);
+}
+
+bool deleteConfirmed(const vesk::Dataset& r, QWidget* parent)
+{
+    const QString question = u"Вы действительно хотите удалить путевой лист транспорта: "_qs
+                             + r.fieldByName(u"model").value().toString() + u" за "_qs
+                             + vesk::formatDateTime(u"dd/mm/yyyy", r.fieldByName(u"data").value().toDateTime().date())
+                             + u"?"_qs;
+    return vesk::ui::messageBox(question, u"Vesk"_qs, vesk::ui::BoxIcon::Question, QMessageBox::Yes | QMessageBox::No,
+                                parent)
+        == QMessageBox::Yes;
+}
+
+int deleteWaybill(int code, const CardCaller& caller)
+{
+    const QDateTime now = QDateTime::currentDateTime();
+    vesk::StoredProc& w = SQL->spUp_tRoute;
+    w.refreshParameters();
+    const vesk::forms::ParamValues values = {
+        {u"@code", code},     {u"@vid", u"d"_qs},   {u"@user", OperatorContext.UserCode}, {u"@punkt", 0},
+        {u"@code_org", 0},    {u"@data", now},      {u"@viezdGraf", now},                 {u"@vozrGraf", now},
+        {u"@viezdFakt", now}, {u"@vozrFakt", now}, {u"@watermark", u"0"_qs}};
+    for (const auto& [name, value] : values)
+        w.paramByName(name) = value;
+    for (const auto& [field, value] : caller.kept)
+        w.paramByName(QString(u"@"_qs + field)) = value;
+    w.execProc();
+    return w.returnValue();
 }
 
 void BRouteDelClick()
@@ -397,21 +488,9 @@ void BRouteDelClick()
     const vesk::Dataset& r = SQL->spTRoute;
     const int vehicleCode = currentValue(SQL->spTConsumption, u"code").toInt();
     const int code = r.fieldByName(u"code").value().toInt();
-    const QString question = u"Вы действительно хотите удалить путевой лист транспорта: "_qs
-                             + r.fieldByName(u"model").value().toString() + u" за "_qs
-                             + vesk::formatDateTime(u"dd/mm/yyyy", r.fieldByName(u"data").value().toDateTime().date())
-                             + u"?"_qs;
-    if (vesk::ui::messageBox(question, u"Vesk"_qs, vesk::ui::BoxIcon::Question, QMessageBox::Yes | QMessageBox::No,
-                             mainFrame().frameWidget())
-        != QMessageBox::Yes)
+    if (!deleteConfirmed(r, mainFrame().frameWidget()))
         return;
-    const QDateTime now = QDateTime::currentDateTime();
-    vesk::StoredProc& w = SQL->spUp_tRoute;
-    const int rv = vesk::forms::execWrite(
-        w, {{u"@code", code},        {u"@vid", u"d"_qs}, {u"@user", OperatorContext.UserCode}, {u"@punkt", 0},
-            {u"@code_org", 0},       {u"@data", now},    {u"@viezdGraf", now},                 {u"@vozrGraf", now},
-            {u"@viezdFakt", now},    {u"@vozrFakt", now}, {u"@watermark", u"0"_qs}});
-    if (vesk::forms::refused(rv))
+    if (vesk::forms::refused(deleteWaybill(code, mainWindow())))
         vesk::ui::showMessage(u"Путевой лист не удалён: его уже нет."_qs, mainFrame().frameWidget());
     reloadLists(vehicleCode, false);
 }

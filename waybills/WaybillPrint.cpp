@@ -203,9 +203,9 @@ QString templateName(WaybillForm form)
 void PrintWaybill(Dataset& list, PrintVariant variant, int formChoice, QWidget* parent)
 {
     if (!list.isOpen() || list.isEmpty() || read(list, u"code"_qs).isNull()) {
-        ui::showMessage(variant == PrintVariant::MainWindow ? u"Сперва необходимо добавить путевой лист."_qs
-                                                            : u"Нет данных для печати."_qs,
-                        parent);
+        // The journal's "Печать" on an empty list does nothing at all.
+        if (variant == PrintVariant::MainWindow)
+            ui::showMessage(u"Сперва необходимо добавить путевой лист."_qs, parent);
         return;
     }
     const WaybillForm form = waybillForm(read(list, u"code_vid_ts"_qs), variant, formChoice,

@@ -532,7 +532,7 @@ void TfmTRoute::CheckBox1Click()
 {
     if (CheckBox1->isChecked()) {
         Label15->setEnabled(true);
-        vesk::forms::reopen(SQL->spTPricep, {{u"@org", vesk::forms::mainFrame().branchKey()}});
+        vesk::forms::reopen(SQL->spTPricep, {{u"@org", branch.isNull() ? vesk::forms::mainFrame().branchKey() : branch}});
         for (QWidget* w : std::initializer_list<QWidget*>{tPricep, tPricGosNum, tPricNum})
             w->setEnabled(true);
         tPricep->setKeyValue(vesk::forms::firstValue(SQL->spTPricep));
@@ -559,7 +559,7 @@ std::optional<QString> TfmTRoute::refusal() const
     if (!tFuel_type->hasChoice() || !tFuel->hasChoice())
         return u"Не выбрано топливо."_qs;
     const QVariant type2 = tFuel_type2->keyValue();
-    if (type2.isNull() || (type2.toInt() != 0 && !tFuel2->hasChoice()))
+    if (!unsent_.contains(tFuel_type2) && (type2.isNull() || (type2.toInt() != 0 && !tFuel2->hasChoice())))
         return u"Не выбрано топливо 2."_qs;
     if (CheckBox1->isChecked() && !tPricep->hasChoice())
         return u"Не выбран прицеп."_qs;
@@ -575,6 +575,8 @@ std::optional<QString> TfmTRoute::refusal() const
     if (dateTimeOf(vozrFakt) < dateTimeOf(viezdFakt))
         return u"Фактическое возвращение раньше фактического выезда."_qs;
     for (QLineEdit* e : numberEdits_) {
+        if (unsent_.contains(e))
+            continue;
         const QString t = e->text().trimmed();
         // An empty edit is 0 on the server; the norm must be given.
         if (t.isEmpty() && e != norma)
@@ -590,6 +592,18 @@ std::optional<QString> TfmTRoute::refusal() const
             return u"Поле «%1»: не больше %2 цифр до запятой."_qs.arg(name).arg(kIntegerDigits);
     }
     return std::nullopt;
+}
+
+void TfmTRoute::setUnsent(const QList<QWidget*>& controls)
+{
+    for (qsizetype i = 0; i < unsent_.size(); ++i)
+        unsent_[i]->setEnabled(unsentWasEnabled_[i]);
+    unsent_ = controls;
+    unsentWasEnabled_.clear();
+    for (QWidget* w : unsent_) {
+        unsentWasEnabled_ << w->isEnabled();
+        w->setEnabled(false);
+    }
 }
 
 void TfmTRoute::BOkClick()

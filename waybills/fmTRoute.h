@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QVariant>
 #include <QWidget>
 #include <array>
 #include <functional>
@@ -102,6 +103,14 @@ public:
     // The caller's write, run by "Применить" after the card's checks; the
     // card closes with Accepted only when it returns true.
     std::function<bool()> apply;
+    // The caller's branch, whose trailers the trailer switch lists; Null:
+    // the main window's branch.
+    QVariant branch;
+    // The controls whose values the caller's write does not send: off while
+    // they are named here (each gets its state back when it is no longer),
+    // and not checked by "Применить".
+    void setUnsent(const QList<QWidget*>& controls);
+    const QList<QWidget*>& unsent() const { return unsent_; }
 
     // The hours edits in the order of the write.
     std::array<QLineEdit*, 15> hours() const;
@@ -145,6 +154,8 @@ private:
     void resizeForm(int outerWidth, int outerHeight);
     void readNorm();
     QList<QLineEdit*> numberEdits_;
+    QList<QWidget*> unsent_;
+    QList<bool> unsentWasEnabled_;
 };
 
 extern TfmTRoute* fmTRoute;

@@ -72,7 +72,9 @@ const std::vector<FormSwitches>& roleSwitchTable()
         {"fmTWorths", {off(kListButtons, kTransportViewer)}},
         {"fmTWorth", {off(kApply, kTransportViewer)}},
 
-        // ---- Waybills: the card opens for the viewer to read only --------------
+        // ---- Waybills: the journal's writes ("Печать" stays); the card opens
+        // for the viewer to read only ------------------------------------------
+        {"fmTRoutes", {off(kListButtons, kTransportViewer)}},
         {"fmTRoute", {off(kApply, kTransportViewer)}},
     };
     return table;

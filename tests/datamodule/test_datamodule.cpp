@@ -80,10 +80,11 @@ private Q_SLOTS:
 
     void catalogueHasEveryDatasetWithItsOwnSettings()
     {
-        // 162 procedure datasets (spSet_temperature, the temperature grid's write,
-        // spTIspolnitel, the signatory of the norm print, and spCounters_list, the
-        // gas-meter list of the batch form, among them) and 4 queries.
-        QCOMPARE(sql->datasets().size(), size_t(162 + 4));
+        // 163 procedure datasets (spSet_temperature, the temperature grid's write,
+        // spTIspolnitel, the signatory of the norm print, spCounters_list, the
+        // gas-meter list of the batch form, and spTRoutes, the waybill
+        // journal's list, among them) and 4 queries.
+        QCOMPARE(sql->datasets().size(), size_t(163 + 4));
         QCOMPARE(sql->spConsumption.commandTimeout(), 180);
         QCOMPARE(sql->sp_import_data.commandTimeout(), 30000);
         QCOMPARE(sql->spUp_temperatures.commandTimeout(), 300);

@@ -84,6 +84,8 @@ const std::vector<Expected>& expectations()
         {"fmTWorth", kOk, TV},
         {"fmMatLica", kList, TV},
         {"fmTRoute", kOk, TV},
+        {"fmTRoutes", kList, TV},
+        {"fmTRoutes", {u"BitBtn4"_qs, u"BExit"_qs}, 0},
         // The forms that write as well: the same rule.
         {"fmOrder", {u"SBUp"_qs, u"SBDown"_qs, u"BRefresh"_qs}, FV | TV},
         {"fmOrganizations", {u"BitBtn1"_qs}, FB | FV},

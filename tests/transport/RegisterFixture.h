@@ -59,6 +59,16 @@ protected:
         catalogue_.reset();
     }
 
+    // The vehicle list of the transport page on the vehicle.
+    static void goToVehicle(int code)
+    {
+        vesk::StoredProc& v = SQL->spTConsumption;
+        for (int r = 0; r < v.recordCount(); ++r)
+            if (v.value(r, v.fieldIndex(u"code")).toInt() == code)
+                v.setCurrentRow(r);
+        QCOMPARE(v.fieldByName(u"code").asInteger(), code);
+    }
+
     // Straight on the catalogue file: the server runs only the system's own statements.
     void exec(const QString& statement) { catalogue_->exec(statement); }
 

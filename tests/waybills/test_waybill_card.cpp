@@ -30,15 +30,6 @@ class TestWaybillCard : public QObject, RegisterFixture {
 
     static void run(const char16_t* command) { QVERIFY(vesk::forms::registry().run(QStringView(command))); }
 
-    // The vehicle list of the transport page on the vehicle.
-    static void goToVehicle(int code)
-    {
-        vesk::StoredProc& v = SQL->spTConsumption;
-        for (int r = 0; r < v.recordCount(); ++r)
-            if (v.value(r, v.fieldIndex(u"code")).toInt() == code)
-                v.setCurrentRow(r);
-        QCOMPARE(v.fieldByName(u"code").asInteger(), code);
-    }
     // The card's date as the operator sets it: the times follow, the norm is read.
     static void setDay(const QDate& day) { card().data->setDate(day); }
 

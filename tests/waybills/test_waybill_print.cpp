@@ -247,7 +247,7 @@ private Q_SLOTS:
         print();
         QCOMPARE(takeMessages(), QStringList{u"Сперва необходимо добавить путевой лист."_qs});
         print(PrintVariant::Journal);
-        QCOMPARE(takeMessages(), QStringList{u"Нет данных для печати."_qs});
+        QVERIFY(takeMessages().isEmpty());
         QVERIFY(opened_.isEmpty());
         QCOMPARE(files(), before);
     }
