@@ -316,11 +316,7 @@ Database::Database(const QString& path, bool create)
         sqlite3_progress_handler(db_, 1000, &progressHandler, this);
         sqlite3_create_function(db_, "GETDATE", 0, SQLITE_UTF8, nullptr, &currentDateTime, nullptr, nullptr);
         // The first statement that reads the file: a damaged file fails here.
-        // A session reads the file through a memory map: a connection opened
-        // anew (the client reconnects when its last dataset closes) finds
-        // the pages in the system's cache without copying them in again.
-        execScript(u"PRAGMA foreign_keys = ON; PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL; "
-                   "PRAGMA mmap_size = 1073741824;"_qs);
+        execScript(u"PRAGMA foreign_keys = ON; PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL;"_qs);
     } catch (const Error& e) {
         // The destructor does not run for an object that failed to construct.
         sqlite3_close(db_);

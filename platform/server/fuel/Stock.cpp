@@ -196,8 +196,13 @@ std::vector<OverviewRow> overviewRows(ProcedureContext& c, qint64 org, const QDa
     {
         Statement st = c.sql(kComingLimits);
         st.bind(":org", org).bind(":dpo", dpo);
+        QString startText;
+        std::optional<QDateTime> start;
         while (st.step()) {
-            const auto start = fromStoredDateTime(st.text(2));
+            if (st.text(2) != startText) { // the rows of a season share its start
+                startText = st.text(2);
+                start = fromStoredDateTime(startText);
+            }
             if (!start)
                 continue;
             Limits& l = limits[{st.integer(0), st.integer(1)}];
