@@ -185,7 +185,8 @@ int main(int argc, char** argv)
     bench::printEnvironment(
         "expense form: the batch daily consumption built, written back and committed, against one transaction "
         "inserting the same entries",
-        {"work:     branch 1 of the demo with " + QByteArray::number(qulonglong(pairs.size())) + " objects and fuels, "
+        {"work:     branch 1 of the demo with " + QByteArray::number(kObjects) + " objects ("
+             + QByteArray::number(qulonglong(pairs.size())) + " rows of an object and fuel), "
              "the day " + day.date().toString(Qt::ISODate).toUtf8()});
 
     Times t;
@@ -224,7 +225,7 @@ int main(int argc, char** argv)
     };
     line("  build the rows", t.build);
     line("  commit", t.commit);
-    line("    of it the overview's reload", t.reload);
+    line("    of it the reload", t.reload);
     line("write every value back", t.writeBack);
     const bench::Summary build = bench::summarise(t.build);
     std::printf("the form shows its %d rows %.0f ms after it is opened (median)\n", int(pairs.size()), build.median);
