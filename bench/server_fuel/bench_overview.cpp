@@ -152,6 +152,14 @@ int main(int argc, char** argv)
     Connection conn, connOne;
     openCatalogue(conn, threeYears.path());
     openCatalogue(connOne, oneYear.path());
+    // The main window keeps its lists open, so its connection stays open
+    // between the overview's reloads, as in the program.
+    StoredProc kept(QStringLiteral("spCorrection_type"), QStringLiteral("usp_correction_type;1")),
+        keptOne(QStringLiteral("spCorrection_type"), QStringLiteral("usp_correction_type;1"));
+    kept.setConnection(&conn);
+    kept.open();
+    keptOne.setConnection(&connOne);
+    keptOne.open();
     bench::printEnvironment(
         "overview: the fuel overview procedure against one hand-written full-scan query of the closing stocks",
         {"work:     " + QByteArray::number(kBranches) + " branches x " + QByteArray::number(kObjects)
