@@ -3,10 +3,15 @@
 // deliveries and a few corrections. Times the overview procedure for one
 // branch and one month and for the head office (all branches), through the
 // data layer, against one hand-written query computing the same closing
-// stocks from the same tables (the floor: it does less than the overview,
-// which also works out the period's movements, limits and days of stock).
-// Samples of both sides are taken in turns after one warming run of each;
-// prints the median, the spread and the ratio.
+// stocks from every entry since the beginning (the full-scan floor: it does
+// less than the overview, which also works out the period's movements,
+// limits and days of stock, but it reads every entry). The overview reads
+// the monthly stock snapshots plus the entries of its month, so it should
+// take at most a tenth of the floor. Samples of both sides are taken in
+// turns after one warming run of each; prints the median, the spread and the
+// ratio. Then the same month's overview on a catalogue with one year behind
+// it in place of three: the snapshots make the two about equal, where the
+// floor grows with the years.
 //
 //   bench_overview [samples]
 
@@ -30,9 +35,9 @@ using namespace vesk;
 namespace {
 
 constexpr int kBranches = 60, kObjects = 40, kFuels = 2;
-const QDate kFirstDay(2024, 1, 1), kLastDay(2026, 12, 31);
+const QDate kLastDay(2026, 12, 31);
 
-void fill(const QString& folder)
+void fill(const QString& folder, QDate firstDay)
 {
     server::createCatalogue(folder, QStringLiteral("Bench"));
     server::Database db(folder + QStringLiteral("/Bench.sqlite"), false);
@@ -56,7 +61,7 @@ void fill(const QString& folder)
                 run(QStringLiteral("INSERT INTO planned (season, storage, fuel, mes12, mes1) VALUES (1, ?, ?, 300, 300)"),
                     {object, f});
                 int i = 0;
-                for (QDate d = kFirstDay; d <= kLastDay; d = d.addDays(1), ++i) {
+                for (QDate d = firstDay; d <= kLastDay; d = d.addDays(1), ++i) {
                     const QDateTime at(d, QTime(0, 0));
                     run(QStringLiteral("INSERT INTO expense (storage, fuel, data, value) VALUES (?, ?, ?, ?)"),
                         {object, f, at, 5.0 + (i % 7)});
@@ -88,6 +93,13 @@ SELECT sf.storage, sf.fuel,
 FROM storage_fuel sf JOIN storage s ON s.code = sf.storage
 WHERE :org = 0 OR s.org = :org
 )sql");
+
+void openCatalogue(Connection& conn, const QString& folder)
+{
+    conn.setConnectionString(QStringLiteral("Provider=SQLOLEDB.1;Password=;Persist Security Info=True;User ID=sa;"
+                                            "Initial Catalog=Bench;Data Source=")
+                             + folder);
+}
 
 double timeOverview(Connection& conn, int org, int* rows)
 {
@@ -129,30 +141,63 @@ int main(int argc, char** argv)
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
     // The floor is no statement of the system: the bench adds it to the server's set.
     server::addStatementForTesting({kFloor, server::Access::Read, {}, {}});
-    QTemporaryDir dir;
+    QTemporaryDir threeYears, oneYear;
     QElapsedTimer t;
     t.start();
-    fill(dir.path());
+    fill(threeYears.path(), QDate(2024, 1, 1));
     const double fillSeconds = t.elapsed() / 1000.0;
-    Connection conn;
-    conn.setConnectionString(QStringLiteral("Provider=SQLOLEDB.1;Password=;Persist Security Info=True;User ID=sa;"
-                                            "Initial Catalog=Bench;Data Source=")
-                             + dir.path());
+    t.restart();
+    fill(oneYear.path(), QDate(2026, 1, 1));
+    const double fillOneSeconds = t.elapsed() / 1000.0;
+    Connection conn, connOne;
+    openCatalogue(conn, threeYears.path());
+    openCatalogue(connOne, oneYear.path());
+    // The main window keeps its lists open, so its connection stays open
+    // between the overview's reloads, as in the program.
+    StoredProc kept(QStringLiteral("spCorrection_type"), QStringLiteral("usp_correction_type;1")),
+        keptOne(QStringLiteral("spCorrection_type"), QStringLiteral("usp_correction_type;1"));
+    kept.setConnection(&conn);
+    kept.open();
+    keptOne.setConnection(&connOne);
+    keptOne.open();
     bench::printEnvironment(
-        "overview: the fuel overview procedure against one hand-written query of the closing stocks",
+        "overview: the fuel overview procedure against one hand-written full-scan query of the closing stocks",
         {"work:     " + QByteArray::number(kBranches) + " branches x " + QByteArray::number(kObjects)
              + " objects x " + QByteArray::number(kFuels) + " fuels, daily consumption over three years "
-             "(catalogue filled in " + QByteArray::number(fillSeconds, 'f', 1) + " s); the month of December 2026"});
-    bench::printHeader("overview", "floor", rounds, "target (<= 3x)");
+             "(catalogue filled in " + QByteArray::number(fillSeconds, 'f', 1) + " s, snapshots kept by the server; "
+             "one year: " + QByteArray::number(fillOneSeconds, 'f', 1) + " s); the month of December 2026"});
+    bench::printHeader("overview", "full-scan floor", rounds, "target (<= 0.1x)");
     bool met = true;
-    for (int org : {7, 0}) {
+    struct Case {
+        int org;
+        const char* name;
+        double oneYearMs = 0, threeYearsMs = 0, floorOneMs = 0, floorThreeMs = 0;
+    };
+    Case cases[] = {{7, "one branch"}, {0, "head office (all)"}};
+    for (Case& k : cases) {
         int rowsA = 0, rowsB = 0;
-        timeOverview(conn, org, &rowsA); // warm the page cache
-        timeFloor(conn, org, &rowsB);
-        const bench::Pair p = bench::compareInTurns(rounds, {{}, [&] { timeOverview(conn, org, &rowsA); }},
-                                                    {{}, [&] { timeFloor(conn, org, &rowsB); }});
-        met = bench::printLine(org ? "one branch" : "head office (all)", p, 3.0) && met;
+        timeOverview(conn, k.org, &rowsA); // warm the page cache
+        timeFloor(conn, k.org, &rowsB);
+        const bench::Pair p = bench::compareInTurns(rounds, {{}, [&] { timeOverview(conn, k.org, &rowsA); }},
+                                                    {{}, [&] { timeFloor(conn, k.org, &rowsB); }});
+        met = bench::printLine(k.name, p, 0.1) && met;
         std::printf("%-26s rows: overview %d, floor %d\n", "", rowsA, rowsB);
+        k.threeYearsMs = p.ours.median;
+        k.floorThreeMs = p.floor.median;
+    }
+    // The same month with one year behind it: the overview against itself
+    // over three years, and the floor likewise.
+    std::printf("\nthe same month with 1 year and with 3 years of entries behind it (medians, ms)\n");
+    std::printf("%-26s %12s %12s %7s   %12s %12s %7s\n", "operation", "overview 1y", "overview 3y", "3y/1y",
+                "floor 1y", "floor 3y", "3y/1y");
+    for (Case& k : cases) {
+        int rows = 0;
+        timeOverview(connOne, k.org, &rows);
+        timeFloor(connOne, k.org, &rows);
+        const bench::Pair p = bench::compareInTurns(rounds, {{}, [&] { timeOverview(connOne, k.org, &rows); }},
+                                                    {{}, [&] { timeFloor(connOne, k.org, &rows); }});
+        std::printf("%-26s %12.1f %12.1f %7.2f   %12.1f %12.1f %7.2f\n", k.name, p.ours.median, k.threeYearsMs,
+                    k.threeYearsMs / p.ours.median, p.floor.median, k.floorThreeMs, k.floorThreeMs / p.floor.median);
     }
     return met ? 0 : 1;
 }

@@ -10,14 +10,18 @@ namespace vesk::server::fuel {
 const QString& stockColumns()
 {
     static const QString columns = QStringLiteral(R"sql(
-        (SELECT TOTAL(c.value) FROM coming c
-          WHERE c.storage_in = p.storage AND c.fuel = p.fuel AND c.data < :ds)
+        COALESCE((SELECT m.closing FROM stock_month m
+          WHERE m.storage = p.storage AND m.fuel = p.fuel AND m.month < substr(:ds, 1, 7)
+          ORDER BY m.month DESC LIMIT 1), 0)
+      + (SELECT TOTAL(c.value) FROM coming c
+          WHERE c.storage_in = p.storage AND c.fuel = p.fuel AND c.data >= substr(:ds, 1, 7) AND c.data < :ds)
       - (SELECT TOTAL(c.value) FROM coming c
-          WHERE c.storage_out = p.storage AND c.fuel = p.fuel AND c.storage_in <> p.storage AND c.data < :ds)
+          WHERE c.storage_out = p.storage AND c.fuel = p.fuel AND c.storage_in <> p.storage
+            AND c.data >= substr(:ds, 1, 7) AND c.data < :ds)
       - (SELECT TOTAL(e.value) FROM expense e
-          WHERE e.storage = p.storage AND e.fuel = p.fuel AND e.data < :ds)
+          WHERE e.storage = p.storage AND e.fuel = p.fuel AND e.data >= substr(:ds, 1, 7) AND e.data < :ds)
       + (SELECT TOTAL(CASE r.type WHEN 3 THEN -r.value ELSE r.value END) FROM correction r
-          WHERE r.storage = p.storage AND r.fuel = p.fuel AND r.data < :ds) AS stock_before,
+          WHERE r.storage = p.storage AND r.fuel = p.fuel AND r.data >= substr(:ds, 1, 7) AND r.data < :ds) AS stock_before,
         (SELECT TOTAL(c.value) FROM coming c LEFT JOIN storage so ON so.code = c.storage_out
           WHERE c.storage_in = p.storage AND c.fuel = p.fuel AND c.data >= :ds AND c.data <= :dpo
             AND (c.storage_out IS NULL OR c.storage_out = c.storage_in OR so.type = 2)) AS stock_delivered,
@@ -99,13 +103,18 @@ std::optional<double> coverageDays(double stock, const Limits& limits, QDate per
 const QString& objectRowsSql()
 {
     static const QString text = QStringLiteral(R"sql(
-WITH pairs AS (
-    SELECT sf.storage, sf.fuel, sf.sort, s.org, s.city, s.name, s.zone, t.letter,
-        (SELECT MIN(sf2.sort) FROM storage_fuel sf2 JOIN storage s2 ON s2.code = sf2.storage
-          WHERE s2.org = s.org AND s2.city = s.city AND s2.active = 1) AS city_first
+WITH firsts AS (
+    SELECT s.org, s.city, MIN(sf.sort) AS city_first
+    FROM storage_fuel sf JOIN storage s ON s.code = sf.storage
+    WHERE s.active = 1 AND (:org = 0 OR s.org = :org)
+    GROUP BY s.org, s.city
+),
+pairs AS (
+    SELECT sf.storage, sf.fuel, sf.sort, s.org, s.city, s.name, s.zone, t.letter, fi.city_first
     FROM storage_fuel sf
     JOIN storage s ON s.code = sf.storage
     JOIN storage_type t ON t.code = s.type
+    JOIN firsts fi ON fi.org = s.org AND fi.city = s.city
     WHERE sf.visible = 1 AND s.active = 1 AND (:org = 0 OR s.org = :org)
 ),
 sums AS (
@@ -187,8 +196,13 @@ std::vector<OverviewRow> overviewRows(ProcedureContext& c, qint64 org, const QDa
     {
         Statement st = c.sql(kComingLimits);
         st.bind(":org", org).bind(":dpo", dpo);
+        QString startText;
+        std::optional<QDateTime> start;
         while (st.step()) {
-            const auto start = fromStoredDateTime(st.text(2));
+            if (st.text(2) != startText) { // the rows of a season share its start
+                startText = st.text(2);
+                start = fromStoredDateTime(startText);
+            }
             if (!start)
                 continue;
             Limits& l = limits[{st.integer(0), st.integer(1)}];
@@ -207,6 +221,8 @@ std::vector<OverviewRow> overviewRows(ProcedureContext& c, qint64 org, const QDa
     {
         Statement st = c.sql(objectRowsSql());
         st.bind(":org", org).bind(":ds", ds).bind(":dpo", dpo);
+        QString lastText;
+        std::optional<QDateTime> lastData;
         while (st.step()) {
             Object o;
             OverviewRow& r = o.row;
@@ -220,8 +236,16 @@ std::vector<OverviewRow> overviewRows(ProcedureContext& c, qint64 org, const QDa
             r.city = st.text(7);
             r.name = st.text(8);
             r.fuel = st.text(9);
-            if (!st.isNull(10))
-                r.data = fromStoredDateTime(st.text(10));
+            if (!st.isNull(10)) {
+                // Most rows share the day of their last entry; a local date-time
+                // costs a time-zone lookup to build.
+                const QString text = st.text(10);
+                if (text != lastText) {
+                    lastText = text;
+                    lastData = fromStoredDateTime(text);
+                }
+                r.data = lastData;
+            }
             const std::optional<double> lastValue = st.isNull(11) ? std::nullopt : std::optional(st.real(11));
             r.zone = st.real(12);
             const Stock stock = readStock(st, 15);

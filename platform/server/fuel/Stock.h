@@ -16,6 +16,12 @@
 //   post    = consumption of the period + consumption corrections
 //   saldo_k = saldo_n + nach + perem - post
 //
+// The stock before :ds is read from the monthly snapshots (stock_month, kept
+// by the triggers of fuel/0160_stock_snapshots.sql): the closing stock of
+// the latest month before :ds's month, plus that month's entries before
+// :ds. So a row reads one snapshot and the entries from the start of :ds's
+// month to :dpo, whatever the years behind it.
+//
 // A movement whose source is empty, the destination itself or a warehouse
 // is a delivery for its destination; any other is a transfer. For the
 // source every movement out is a transfer out. Figures are rounded to three
