@@ -1,8 +1,9 @@
 // The limits import over the demo catalogue with workbooks LibreOffice wrote
 // (tests/fuel/fixtures, .xlsx and .xls of each): a clean sheet committed and
 // compared with the sheet, the sheet choice, unknown names with the error
-// list and the matching, a used range starting at row 21, a text in a number
-// cell and a damaged file failing cleanly, and the cancelled dialogs.
+// list and the matching, a used range starting at row 21, a sheet longer than
+// a batch of rows, a text in a number cell (in the first batch and in a later
+// one) and a damaged file failing cleanly, and the cancelled dialogs.
 
 #include "FuelFormsFixture.h"
 #include "forms/FormRegistry.h"
@@ -296,6 +297,59 @@ private Q_SLOTS:
         const QStringList shown = f.takeMessages();
         QCOMPARE(shown.size(), 1);
         QVERIFY2(shown[0].startsWith(u"Загрузка из Excel прервана, ничего не загружено.\nСтрока 22: "_qs),
+                 qPrintable(shown[0]));
+        QVERIFY2(shown[0].contains(u"много"_qs), qPrintable(shown[0]));
+        QCOMPARE(staging(), 0);
+        QCOMPARE(limitOnServer(1, 1), before);
+        QVERIFY(!SQL->MyExcel.Connected() && SQL->MyExcel.WorkbookCount() == 0);
+    }
+
+    // limits-long: rows 21 to 620, more than one batch of rows sent together;
+    // row r holds the clean sheet's limit (r - 21) % 3.
+    void aLongSheetIsImportedWhole_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::newRow("xlsx") << fixture("limits-long-lo.xlsx");
+        QTest::newRow("xls") << fixture("limits-long-lo.xls");
+    }
+    void aLongSheetIsImportedWhole()
+    {
+        QFETCH(QString, file);
+        int previewed = 0;
+        runImport(file, {[&](QDialog& d) { chooseSheet(d, 0); },
+                         [&](QDialog&) {
+                             previewed = SQL->spExcel_plan.recordCount();
+                             f.click(fmPlanExcel->BitBtn2);
+                         }});
+        QCOMPARE(previewed, 600);
+        QVERIFY2(f.takeMessages().isEmpty(), qPrintable(f.seam->texts().join(u'|')));
+        QCOMPARE(staging(), 600);
+        // Each row once, with its own sheet row, in order, placed as the sheet says.
+        QCOMPARE(f.scalar(u"SELECT COUNT(DISTINCT row_no) || ' ' || MIN(row_no) || ' ' || MAX(row_no) FROM vrem_excel"_qs)
+                     .toString(),
+                 u"600 21 620"_qs);
+        QCOMPARE(f.scalar(u"SELECT COUNT(*) FROM vrem_excel v WHERE row_no <> 21 + (SELECT COUNT(*) FROM vrem_excel w "
+                          "WHERE w.indx < v.indx) OR code_storage IS NOT (row_no - 21) % 3 + 1 "
+                          "OR code_fuel IS NOT CASE (row_no - 21) % 3 WHEN 0 THEN 1 WHEN 1 THEN 2 ELSE 4 END"_qs)
+                     .toInt(),
+                 0);
+        for (const SheetRow& r : kClean)
+            QCOMPARE(limitOnServer(r.storage, r.fuel), expected(r));
+    }
+
+    // The same rows with a text in a month of row 576: the rows of the
+    // batches sent before it were kept by the server and must go again.
+    void aRowFailingInALaterBatchLeavesNothingBehind_data() { aLongSheetIsImportedWhole_data(); }
+    void aRowFailingInALaterBatchLeavesNothingBehind()
+    {
+        QFETCH(QString, file);
+        const QString before = limitOnServer(1, 1);
+        int previews = 0;
+        runImport(file, {[&](QDialog& d) { chooseSheet(d, 1); }, [&](QDialog&) { ++previews; }});
+        QCOMPARE(previews, 0);
+        const QStringList shown = f.takeMessages();
+        QCOMPARE(shown.size(), 1);
+        QVERIFY2(shown[0].startsWith(u"Загрузка из Excel прервана, ничего не загружено.\nСтрока 576: "_qs),
                  qPrintable(shown[0]));
         QVERIFY2(shown[0].contains(u"много"_qs), qPrintable(shown[0]));
         QCOMPARE(staging(), 0);
