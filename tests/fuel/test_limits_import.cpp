@@ -2,8 +2,8 @@
 // (tests/fuel/fixtures, .xlsx and .xls of each): a clean sheet committed and
 // compared with the sheet, the sheet choice, unknown names with the error
 // list and the matching, a used range starting at row 21, a sheet longer than
-// a batch of rows, a text in a number cell (in the first batch and in a later
-// one) and a damaged file failing cleanly, and the cancelled dialogs.
+// a batch of rows, a text in a number cell (in the first batch of rows and in
+// a later one) and a damaged file failing cleanly, and the cancelled dialogs.
 
 #include "FuelFormsFixture.h"
 #include "forms/FormRegistry.h"
@@ -281,22 +281,31 @@ private Q_SLOTS:
         QCOMPARE(limitOnServer(2, 2), secondBefore);
     }
 
+    // A text in a month: in the first batch of rows sent together, and in
+    // the third of limits-long's second sheet, when the server has kept the
+    // rows of the batches before it.
     void aFailingRowLeavesNothingBehind_data()
     {
         QTest::addColumn<QString>("file");
-        QTest::newRow("xlsx") << fixture("limits-badnumber-lo.xlsx");
-        QTest::newRow("xls") << fixture("limits-badnumber-lo.xls");
+        QTest::addColumn<int>("sheet");
+        QTest::addColumn<int>("row");
+        QTest::newRow("xlsx") << fixture("limits-badnumber-lo.xlsx") << 0 << 22;
+        QTest::newRow("xls") << fixture("limits-badnumber-lo.xls") << 0 << 22;
+        QTest::newRow("xlsx, a later batch") << fixture("limits-long-lo.xlsx") << 1 << 576;
+        QTest::newRow("xls, a later batch") << fixture("limits-long-lo.xls") << 1 << 576;
     }
     void aFailingRowLeavesNothingBehind()
     {
         QFETCH(QString, file);
+        QFETCH(int, sheet);
+        QFETCH(int, row);
         const QString before = limitOnServer(1, 1);
         int previews = 0;
-        runImport(file, {[&](QDialog& d) { chooseSheet(d, 0); }, [&](QDialog&) { ++previews; }});
+        runImport(file, {[&](QDialog& d) { chooseSheet(d, sheet); }, [&](QDialog&) { ++previews; }});
         QCOMPARE(previews, 0);
         const QStringList shown = f.takeMessages();
         QCOMPARE(shown.size(), 1);
-        QVERIFY2(shown[0].startsWith(u"Загрузка из Excel прервана, ничего не загружено.\nСтрока 22: "_qs),
+        QVERIFY2(shown[0].startsWith(u"Загрузка из Excel прервана, ничего не загружено.\nСтрока %1: "_qs.arg(row)),
                  qPrintable(shown[0]));
         QVERIFY2(shown[0].contains(u"много"_qs), qPrintable(shown[0]));
         QCOMPARE(staging(), 0);
@@ -335,26 +344,6 @@ private Q_SLOTS:
                  0);
         for (const SheetRow& r : kClean)
             QCOMPARE(limitOnServer(r.storage, r.fuel), expected(r));
-    }
-
-    // The same rows with a text in a month of row 576: the rows of the
-    // batches sent before it were kept by the server and must go again.
-    void aRowFailingInALaterBatchLeavesNothingBehind_data() { aLongSheetIsImportedWhole_data(); }
-    void aRowFailingInALaterBatchLeavesNothingBehind()
-    {
-        QFETCH(QString, file);
-        const QString before = limitOnServer(1, 1);
-        int previews = 0;
-        runImport(file, {[&](QDialog& d) { chooseSheet(d, 1); }, [&](QDialog&) { ++previews; }});
-        QCOMPARE(previews, 0);
-        const QStringList shown = f.takeMessages();
-        QCOMPARE(shown.size(), 1);
-        QVERIFY2(shown[0].startsWith(u"Загрузка из Excel прервана, ничего не загружено.\nСтрока 576: "_qs),
-                 qPrintable(shown[0]));
-        QVERIFY2(shown[0].contains(u"много"_qs), qPrintable(shown[0]));
-        QCOMPARE(staging(), 0);
-        QCOMPARE(limitOnServer(1, 1), before);
-        QVERIFY(!SQL->MyExcel.Connected() && SQL->MyExcel.WorkbookCount() == 0);
     }
 
     void aDamagedFileIsRefusedCleanly()
