@@ -105,6 +105,21 @@ QVariant ExcelRange::Value() const
     return book().value(*sheet_, cells_.firstRow, cells_.firstColumn);
 }
 
+std::vector<QVariant> ExcelRange::Values() const
+{
+    // A row or a block of a sheet is read so, not a whole sheet at once.
+    constexpr qint64 kMostValues = 100000;
+    if (qint64(cells_.rows()) * cells_.columns() > kMostValues)
+        throw Error(QStringLiteral("Диапазон «%1» больше %2 ячеек").arg(cells_.toString()).arg(kMostValues));
+    const xlsx::Workbook& b = book();
+    std::vector<QVariant> out;
+    out.reserve(size_t(cells_.rows()) * size_t(cells_.columns()));
+    for (int r = cells_.firstRow; r <= cells_.lastRow; ++r)
+        for (int c = cells_.firstColumn; c <= cells_.lastColumn; ++c)
+            out.push_back(b.value(*sheet_, r, c));
+    return out;
+}
+
 void ExcelRange::Merge()
 {
     book().merge(*sheet_, cells_);

@@ -43,6 +43,9 @@ public:
     void SetValues(const QVariant* values, int count);
     // `Value` of the upper-left cell: null, double, QString, bool or QDateTime.
     QVariant Value() const;
+    // `Value` of every cell, row by row, each as Value() gives it; at most
+    // 100000 cells.
+    std::vector<QVariant> Values() const;
     void Merge();
     void SetBold();
     void SetHorizontalAlignment(int xlAlignment);

@@ -166,6 +166,11 @@ QVariant TExcelWriter::GetValue(const QString& first, const QString& last) const
     return selected(first, last).Value();
 }
 
+std::vector<QVariant> TExcelWriter::GetValues(const QString& first, const QString& last) const
+{
+    return selected(first, last).Values();
+}
+
 int TExcelWriter::UsedRows() const
 {
     requireEarlyBound();

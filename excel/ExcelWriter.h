@@ -68,6 +68,9 @@ public:
     void SetRow(const QString& first, const QString& last, const TRowBuffer& buffer);
     // The upper-left cell's value: null, double, QString, bool or QDateTime.
     QVariant GetValue(const QString& first, const QString& last) const;
+    // The value of every cell of first..last, row by row, each as GetValue
+    // gives it for that one cell (at most 100000 cells).
+    std::vector<QVariant> GetValues(const QString& first, const QString& last) const;
     // The last row of the selected sheet's used range, counted from row 1.
     int UsedRows() const;
     QString ShowAndRelease();

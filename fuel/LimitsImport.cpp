@@ -1,7 +1,8 @@
 // The import of limits: the workbook is read by the program itself (the
 // early-bound pair of the data module), each sheet row from row 21 goes to
-// the operator's staging rows on the server, the operator previews, matches
-// names and commits. A read or a server call that fails midway empties the
+// the operator's staging rows on the server (one procedure call per row, a
+// batch of rows to one call of the data layer and one transaction), the
+// operator previews, matches names and commits. A read or a server call that fails midway empties the
 // staging rows again, so nothing of a half import is left behind.
 
 #include "fuel/LimitsImport.h"
@@ -22,12 +23,17 @@ namespace fuel {
 
 namespace {
 
-// Rows from here on; columns B to R.
+// Rows from here on; columns B to R (17 cells).
 constexpr int kFirstRow = 21;
-const char* const kColumns[17] = {"B", "C", "D", "E", "F", "G", "H", "I", "J",
-                                  "K", "L", "M", "N", "O", "P", "Q", "R"};
 // Long sheets show their progress.
 constexpr int kProgressFrom = 200;
+
+// Whether a cell's value reads as empty text (such a cell goes as Null). A
+// number never does: it needs no text made of it to tell.
+bool readsEmpty(const QVariant& v)
+{
+    return v.typeId() != QMetaType::Double && v.toString().isEmpty();
+}
 
 void clearStaging()
 {
@@ -41,8 +47,40 @@ void clearStaging()
     }
 }
 
-// The sheet's rows into the staging rows; throws naming the row when a
-// cell or the server call fails, and when the server refuses a row.
+// Rows sent to the server together: one call and one transaction each.
+constexpr int kBatchRows = 250;
+
+// Sends `runs` (the sheet rows `sheetRows`) as one batch; throws naming the
+// row when the server refuses one. A batch that fails was taken back whole:
+// its rows are sent again one call each, which names the row that fails
+// and gives its reason.
+void sendBatch(vesk::StoredProc& row, const std::vector<std::vector<QVariant>>& runs,
+               const std::vector<int>& sheetRows)
+{
+    auto refusedRow = [&](const std::vector<int>& returned, size_t first) {
+        for (size_t i = 0; i < returned.size(); ++i)
+            if (vesk::forms::refused(returned[i]))
+                throw vesk::Error(u"Строка %1: сервер не принял строку"_qs.arg(sheetRows[first + i]));
+    };
+    std::vector<int> returned;
+    try {
+        returned = row.execBatch(runs);
+    } catch (const vesk::Error&) {
+        for (size_t i = 0; i < runs.size(); ++i) {
+            try {
+                returned = row.execBatch({runs[i]});
+            } catch (const vesk::Error& e) {
+                throw vesk::Error(u"Строка %1: %2"_qs.arg(sheetRows[i]).arg(e.message()));
+            }
+            refusedRow(returned, i);
+        }
+        return;
+    }
+    refusedRow(returned, 0);
+}
+
+// The sheet's rows into the staging rows, in batches; throws naming the row
+// when a cell or the server call fails, and when the server refuses a row.
 void importRows(vesk::TExcelWriter& xl, const QVariant& branch)
 {
     vesk::StoredProc& row = SQL->spImport_excel_plan;
@@ -60,31 +98,38 @@ void importRows(vesk::TExcelWriter& xl, const QVariant& branch)
         progress->setWindowModality(Qt::WindowModal);
         progress->setMinimumDuration(500);
     }
-    for (int r = kFirstRow; r <= used; ++r) {
+    std::vector<std::vector<QVariant>> runs;
+    std::vector<int> sheetRows;
+    runs.reserve(kBatchRows);
+    sheetRows.reserve(kBatchRows);
+    auto send = [&](int upTo) {
+        sendBatch(row, runs, sheetRows);
+        runs.clear();
+        sheetRows.clear();
         if (progress)
-            progress->setValue(r);
-        QVariant cells[17];
-        for (int i = 0; i < 17; ++i) {
-            const QString name = QString::fromLatin1(kColumns[i]) + QString::number(r);
-            cells[i] = xl.GetValue(name, name);
-        }
-        if (cells[1].toString().isEmpty())
+            progress->setValue(upTo);
+    };
+    for (int r = kFirstRow; r <= used; ++r) {
+        const QString rowText = QString::number(r);
+        const std::vector<QVariant> cells = xl.GetValues(u'B' + rowText, u'R' + rowText);
+        if (readsEmpty(cells[1]))
             break; // an empty object name ends the sheet
         for (int i = 0; i < 17; ++i)
-            p[base + i] = cells[i].toString().isEmpty() ? QVariant() : cells[i];
+            p[base + i] = readsEmpty(cells[i]) ? QVariant() : cells[i];
         p[base + 17] = OperatorContext.UserCode;
         p[base + 18] = branch;
-        try {
-            row.execProc();
-        } catch (const vesk::Error& e) {
-            throw vesk::Error(u"Строка %1: %2"_qs.arg(r).arg(e.message()));
-        }
-        if (vesk::forms::refused(row.returnValue()))
-            throw vesk::Error(u"Строка %1: сервер не принял строку"_qs.arg(r));
+        runs.push_back(p.values());
+        sheetRows.push_back(r);
+        if (int(runs.size()) == kBatchRows)
+            send(r);
     }
+    if (!runs.empty())
+        send(sheetRows.back());
 }
 
 } // namespace
+
+void importSheetRows(vesk::TExcelWriter& xl, const QVariant& branch) { importRows(xl, branch); }
 
 void importLimits()
 {

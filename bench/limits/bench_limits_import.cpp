@@ -1,7 +1,8 @@
 // The limits import at a large branch's scale: a workbook of 5,000 limits
-// (one per object, from row 21) read through the data module's pair as the
-// import reads it, each row sent to usp_import_excel_plan through the data
-// layer by a signed-in operator, and the commit (usp_save_excel); against
+// (one per object, from row 21) read through the data module's pair and sent
+// to usp_import_excel_plan by the import's own code (fuel::importSheetRows,
+// its batches and its progress window) for a signed-in operator, and the
+// commit (usp_save_excel); against
 // the floor: the same cells read with the reader alone and the same rows
 // inserted into the staging table in one SQL transaction of our own, with
 // the same limits written. The .xlsx is written by libxlsxwriter; the .xls
@@ -11,18 +12,17 @@
 //
 //   bench_limits_import [rows] [samples]
 
-#include "data/Connection.h"
-#include "data/Query.h"
-#include "data/StoredProc.h"
-#include "excel/ExcelApplication.h"
+#include "OperatorContext.h"
+#include "SQL1.h"
 #include "excel/ExcelWriter.h"
+#include "fuel/LimitsImport.h"
 #include "server/Catalogue.h"
 #include "server/Sqlite.h"
 #include "xlsx/Workbook.h"
 
 #include "BenchSupport.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QFile>
 #include <QHash>
 #include <QProcess>
@@ -36,8 +36,6 @@ using namespace vesk;
 namespace {
 
 constexpr int kFirstRow = 21;
-const char* const kColumns[17] = {"B", "C", "D", "E", "F", "G", "H", "I", "J",
-                                  "K", "L", "M", "N", "O", "P", "Q", "R"};
 
 QString objectName(int i) { return QStringLiteral("Котельная №%1").arg(i); }
 QString objectCode(int i) { return QStringLiteral("К-%1").arg(i); }
@@ -81,60 +79,40 @@ bool writeWorkbook(const QString& path, int rows)
     return workbook_close(wb) == LXW_NO_ERROR;
 }
 
-int signedInOperator(Connection& conn)
+int signedInOperator()
 {
-    StoredProc check(QStringLiteral("spCheck_pass"), QStringLiteral("usp_check_pass;1"));
-    check.setConnection(&conn);
+    StoredProc& check = SQL->spCheck_pass;
     check.refreshParameters();
     check.paramByName(u"@kod") = 1;
     check.paramByName(u"@pass") = QStringLiteral("bench");
     check.execProc();
     if (check.returnValue() != 1)
         qFatal("the bench operator could not sign in");
+    OperatorContext.UserCode = 1;
     return 1;
 }
 
-void statement(Connection& conn, const QString& sql, int user)
+void statement(const QString& sql, int user)
 {
-    Query q(QStringLiteral("qUpdate"));
-    q.setConnection(&conn);
+    Query& q = SQL->qUpdate;
+    q.close();
     q.setSql(sql);
     q.paramByName(u"user") = user;
     q.execSql();
 }
 
-// As the import does it: the pair, one call per row, the commit.
-void importOurs(Connection& conn, const QString& path, int user)
+// As the import does it: the pair, the staging rows emptied, the rows sent
+// by the import's own code, the commit.
+void importOurs(const QString& path, int user)
 {
-    ExcelApplication app;
-    ExcelWorksheet sheets;
-    TExcelWriter xl(app, sheets);
+    TExcelWriter xl(SQL->MyExcel, SQL->MySheets);
     xl.OpenTemplate(path);
     xl.SelectSheet(1);
-    statement(conn, QStringLiteral("DELETE FROM vrem_excel WHERE code_operator = :user"), user);
-    statement(conn, QStringLiteral("DELETE FROM vrem_chekExcel WHERE code_operator = :user"), user);
-    StoredProc row(QStringLiteral("spImport_excel_plan"), QStringLiteral("usp_import_excel_plan;1"));
-    row.setConnection(&conn);
-    row.refreshParameters();
-    ParameterList& p = row.parameters();
-    const int used = xl.UsedRows();
-    for (int r = kFirstRow; r <= used; ++r) {
-        QVariant cells[17];
-        for (int i = 0; i < 17; ++i) {
-            const QString name = QString::fromLatin1(kColumns[i]) + QString::number(r);
-            cells[i] = xl.GetValue(name, name);
-        }
-        if (cells[1].toString().isEmpty())
-            break;
-        for (int i = 0; i < 17; ++i)
-            p[1 + i] = cells[i].toString().isEmpty() ? QVariant() : cells[i];
-        p[18] = user;
-        p[19] = 1;
-        row.execProc();
-    }
+    statement(QStringLiteral("DELETE FROM vrem_excel WHERE code_operator = :user"), user);
+    statement(QStringLiteral("DELETE FROM vrem_chekExcel WHERE code_operator = :user"), user);
+    fuel::importSheetRows(xl, 1);
     xl.CloseAndQuit();
-    StoredProc save(QStringLiteral("spSave_excel"), QStringLiteral("usp_save_excel;1"));
-    save.setConnection(&conn);
+    StoredProc& save = SQL->spSave_excel;
     save.refreshParameters();
     save.paramByName(u"@season") = 1;
     save.paramByName(u"@user") = user;
@@ -195,7 +173,8 @@ void importFloor(const QString& catalogue, const QString& path, int user)
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
     const int rows = argc > 1 ? std::max(1, atoi(argv[1])) : 5000;
     const int rounds = argc > 2 ? std::max(1, atoi(argv[2])) : 5;
     QTemporaryDir dir;
@@ -214,27 +193,28 @@ int main(int argc, char** argv)
         if (QFile::exists(dir.filePath(u"limits.xls"_qs)))
             files << dir.filePath(u"limits.xls"_qs);
     }
-    Connection conn;
-    conn.setConnectionString(QStringLiteral("Provider=SQLOLEDB.1;Password=;Persist Security Info=True;User ID=sa;"
-                                            "Initial Catalog=Bench;Data Source=")
-                             + dir.path());
-    const int user = signedInOperator(conn);
+    SQL = new TSQL;
+    SQL->conn.setConnectionString(QStringLiteral("Provider=SQLOLEDB.1;Password=;Persist Security Info=True;"
+                                                 "User ID=sa;Initial Catalog=Bench;Data Source=")
+                                  + dir.path());
+    const int user = signedInOperator();
     // The limits window's list is open while it imports, so the connection
     // stays open between the calls, as in the program.
-    StoredProc seasons(QStringLiteral("spSeason"), QStringLiteral("usp_season;1"));
-    seasons.setConnection(&conn);
-    seasons.open();
+    SQL->spSeason.open();
     bench::printEnvironment("limits import: the import of a workbook of limits against the reader and one "
                             "transaction inserting the same rows",
                             {"work:     " + QByteArray::number(rows) + " rows, one object each"});
     bench::printHeader("import", "floor", rounds, "target (<= 2x)");
     bool met = true;
     for (const QString& file : files) {
-        importOurs(conn, file, user); // warm
+        importOurs(file, user); // warm
         importFloor(catalogue, file, user);
-        const bench::Pair p = bench::compareInTurns(rounds, {{}, [&] { importOurs(conn, file, user); }},
+        const bench::Pair p = bench::compareInTurns(rounds, {{}, [&] { importOurs(file, user); }},
                                                     {{}, [&] { importFloor(catalogue, file, user); }});
         met = bench::printLine(file.endsWith(u".xls") ? "xls" : "xlsx", p, 2.0) && met;
     }
+    SQL->spSeason.close();
+    delete SQL;
+    SQL = nullptr;
     return met ? 0 : 1;
 }

@@ -87,6 +87,35 @@ void StoredProc::execTogether(const std::vector<StoredProc*>& procs)
     }
 }
 
+std::vector<int> StoredProc::execBatch(const std::vector<std::vector<QVariant>>& runs)
+{
+    if (!connection())
+        throw DatabaseError(u"%1: no connection"_qs.arg(this->name()));
+    if (runs.empty())
+        return {};
+    if (!refreshed_)
+        refreshParameters();
+    const std::vector<ParamDecl> decls = params_.declarations();
+    std::vector<ProcedureCall> calls;
+    calls.reserve(runs.size());
+    for (const std::vector<QVariant>& values : runs) {
+        if (values.size() != decls.size())
+            throw DatabaseError(u"%1: a run of %2 values for %3 parameters"_qs.arg(this->name())
+                                    .arg(values.size())
+                                    .arg(decls.size()));
+        calls.push_back({procedure_, decls, values});
+    }
+    const std::vector<CallResult> results = connection()->session().callProcedures(calls, commandTimeout());
+    const bool withReturn = !decls.empty() && decls[0].direction == ParamDirection::ReturnValue;
+    std::vector<int> returned;
+    returned.reserve(results.size());
+    for (const CallResult& r : results)
+        returned.push_back(withReturn && !r.parameterValues.empty() && !r.parameterValues[0].isNull()
+                               ? r.parameterValues[0].toInt()
+                               : 0);
+    return returned;
+}
+
 StoredProc::FetchRequest StoredProc::prepareFetch()
 {
     if (!connection())

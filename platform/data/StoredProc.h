@@ -37,6 +37,13 @@ public:
     // (returns -1), none; those after a refused one are not run. Each reads
     // back its outputs and return value as execProc() does.
     static void execTogether(const std::vector<StoredProc*>& procs);
+    // Runs this procedure once for each of `runs` (the values of one run, one
+    // per parameter in the order of parameters(), as parameters().values()
+    // gives them), in order, as one call and one transaction under
+    // execTogether's rule. Returns the return value of each run made: when
+    // one is refused (-1) it is the last, and nothing of the batch is kept.
+    // The parameters keep the values they held.
+    std::vector<int> execBatch(const std::vector<std::vector<QVariant>>& runs);
 
     // The background load: everything a worker thread needs to fetch this
     // list through a session of its own, taken on the owner's thread.

@@ -144,10 +144,15 @@ public:
         std::vector<CallResult> results;
         std::vector<int> returnValues;
         Transaction tx(db_, true);
+        RunCache cache; // while one procedure runs again and again
+        const Procedure* previous = nullptr;
         for (const ProcedureCall& call : calls) {
             const Procedure& p = lookup(call.name);
+            if (&p != previous)
+                cache.clear();
+            previous = &p;
             returnValues.push_back(0);
-            results.push_back(run(p, call.params, call.values, returnValues.back()));
+            results.push_back(run(p, call.params, call.values, returnValues.back(), &cache));
             if (returnValues.back() == -1)
                 return results; // refused: nothing of the batch is kept
         }
@@ -232,13 +237,20 @@ private:
 
     // One procedure inside the caller's transaction.
     CallResult run(const Procedure& p, const std::vector<ParamDecl>& params, const std::vector<QVariant>& values,
-                   int& returnValue)
+                   int& returnValue, RunCache* cache = nullptr)
     {
         // Values travel by position, in the order the server declares; a
         // caller with a list of its own is matched by name.
         std::vector<QVariant> args(p.params.size());
         const bool withReturn = !params.empty() && params[0].direction == ParamDirection::ReturnValue;
-        for (size_t i = withReturn ? 1 : 0; i < params.size() && i < values.size(); ++i) {
+        const size_t first = withReturn ? 1 : 0;
+        for (size_t i = first; i < params.size() && i < values.size(); ++i) {
+            // Mostly the declared one at the same place.
+            if (const size_t k = i - first;
+                k < p.params.size() && p.params[k].name.compare(params[i].name, Qt::CaseInsensitive) == 0) {
+                args[k] = values[i];
+                continue;
+            }
             bool matched = false;
             for (size_t k = 0; k < p.params.size(); ++k)
                 if (p.params[k].name.compare(params[i].name, Qt::CaseInsensitive) == 0) {
@@ -255,7 +267,7 @@ private:
         for (size_t k = 0; k < args.size(); ++k)
             result.parameterValues[k + 1] = args[k];
 
-        ProcedureContext ctx(db_, p, args, result);
+        ProcedureContext ctx(db_, p, args, result, cache);
         ctx.signedInOperator = operator_;
         if (p.access == Access::Write) {
             std::optional<QVariant> user;

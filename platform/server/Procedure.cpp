@@ -58,15 +58,22 @@ const ProcedureTable& procedures() { return table(); }
 void addProcedureForTesting(Procedure procedure) { table().add(std::move(procedure)); }
 
 ProcedureContext::ProcedureContext(Database& database, const Procedure& procedure,
-                                   const std::vector<QVariant>& values, CallResult& result)
-    : db(database), procedure_(procedure), values_(values), result_(result)
+                                   const std::vector<QVariant>& values, CallResult& result, RunCache* cache)
+    : db(database), procedure_(procedure), values_(values), result_(result), cache_(cache ? cache : &ownCache_)
 {
 }
 
+std::any& ProcedureContext::kept(const QString& key) { return (*cache_)[key]; }
+
 int ProcedureContext::indexOf(const char* name) const
 {
+    // The procedures name their parameters as declared; any case matches.
+    const QLatin1String wanted(name);
     for (size_t i = 0; i < procedure_.params.size(); ++i)
-        if (procedure_.params[i].name.compare(QLatin1String(name), Qt::CaseInsensitive) == 0)
+        if (procedure_.params[i].name == wanted)
+            return int(i);
+    for (size_t i = 0; i < procedure_.params.size(); ++i)
+        if (procedure_.params[i].name.compare(wanted, Qt::CaseInsensitive) == 0)
             return int(i);
     throw DatabaseError(u"Procedure %1 has no parameter %2"_qs.arg(procedure_.name, QLatin1String(name)));
 }

@@ -8,7 +8,9 @@
 #include "wire/Session.h"
 
 #include <QHash>
+#include <any>
 #include <functional>
+#include <unordered_map>
 #include <optional>
 #include <vector>
 
@@ -55,10 +57,19 @@ const ProcedureTable& procedures();
 // Adds a procedure of a test's own; only test programs call it, before any session opens.
 void addProcedureForTesting(Procedure procedure);
 
+// What the runs of one procedure in a batch (the same procedure called again
+// and again in one call and one transaction: StoredProc::execBatch) keep of
+// their reads, by a key of the procedure's own. It lasts while the batch runs
+// that procedure and is dropped when it ends or another procedure runs; a
+// single call starts with an empty one. Only for reads of tables the
+// procedure itself does not write: nobody else writes within the
+// transaction, so what was read stays true.
+using RunCache = std::unordered_map<QString, std::any>;
+
 class ProcedureContext {
 public:
     ProcedureContext(Database& db, const Procedure& procedure, const std::vector<QVariant>& values,
-                     CallResult& result);
+                     CallResult& result, RunCache* cache = nullptr);
 
     Database& db;
 
@@ -88,6 +99,9 @@ public:
     // Selects rows into a result set of the call.
     void select(const QString& text, std::initializer_list<QVariant> binds, const TypeHints& hints = {});
 
+    // The batch's kept read under `key` (empty until the procedure fills it).
+    std::any& kept(const QString& key);
+
 private:
     int indexOf(const char* name) const; // into values, return value slot excluded
     [[noreturn]] void badValue(const char* name, const QString& what) const;
@@ -95,6 +109,8 @@ private:
     const Procedure& procedure_;
     const std::vector<QVariant>& values_;
     CallResult& result_;
+    RunCache* cache_;
+    RunCache ownCache_; // a single call's
     int returnValue_ = 0;
 };
 

@@ -335,10 +335,10 @@ Database::~Database()
 
 Statement Database::prepare(const QString& sql)
 {
-    auto it = cache_.find(sql);
-    if (it != cache_.end() && !it->second.empty()) {
-        sqlite3_stmt* s = it->second.back();
-        it->second.pop_back();
+    std::vector<sqlite3_stmt*>& idle = cache_[sql];
+    if (!idle.empty()) {
+        sqlite3_stmt* s = idle.back();
+        idle.pop_back();
         return Statement(*this, s);
     }
     const QByteArray text = sql.toUtf8();
@@ -347,13 +347,13 @@ Statement Database::prepare(const QString& sql)
                                       &stmt, nullptr);
     if (rc != SQLITE_OK)
         fail(rc);
-    texts_[stmt] = sql;
+    places_[stmt] = &idle;
     return Statement(*this, stmt);
 }
 
 void Database::giveBack(const QString&, sqlite3_stmt* stmt)
 {
-    cache_[texts_[stmt]].push_back(stmt);
+    places_.at(stmt)->push_back(stmt);
 }
 
 void Database::execScript(const QString& sql)

@@ -12,6 +12,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 struct sqlite3;
@@ -89,8 +90,8 @@ private:
     void giveBack(const QString& sql, sqlite3_stmt* stmt);
 
     sqlite3* db_ = nullptr;
-    std::map<QString, std::vector<sqlite3_stmt*>> cache_;
-    std::map<sqlite3_stmt*, QString> texts_;
+    std::map<QString, std::vector<sqlite3_stmt*>> cache_; // the idle statements of each text
+    std::unordered_map<sqlite3_stmt*, std::vector<sqlite3_stmt*>*> places_; // where each goes back to
     std::optional<std::chrono::steady_clock::time_point> deadline_;
 };
 

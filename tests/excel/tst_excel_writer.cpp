@@ -7,6 +7,7 @@
 #include "excel/ExcelSettings.h"
 #include "excel/ExcelWriter.h"
 #include "format/Errors.h"
+#include "xlsx/CellRef.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -292,6 +293,17 @@ void TestExcelWriter::earlyBoundReadsWorkbook()
     w.SelectSheet(1);
     QCOMPARE(w.GetValue("C21", "C21").toString(), QStringLiteral("Котельная №1"));
     QVERIFY(w.GetValue("C23", "C23").toString().isEmpty());
+    // A block read at once gives each cell's value as reading it alone does.
+    const std::vector<QVariant> block = w.GetValues("A20", "S23");
+    QCOMPARE(block.size(), size_t(4 * 19));
+    for (int r = 20; r <= 23; ++r)
+        for (int c = 1; c <= 19; ++c) {
+            const QString name = xlsx::cellName(r, c);
+            const QVariant one = w.GetValue(name, name);
+            const QVariant& inBlock = block[size_t((r - 20) * 19 + c - 1)];
+            QVERIFY2(one == inBlock && one.typeId() == inBlock.typeId(), qPrintable(name));
+        }
+    QVERIFY_THROWS_EXCEPTION(Error, w.GetValues("A1", "Z10000")); // not a whole sheet at once
     QCOMPARE(w.UsedRows(), 22);
     w.SelectSheet(3);
     QCOMPARE(w.UsedRows(), 9);

@@ -1,8 +1,9 @@
 // The limits import over the demo catalogue with workbooks LibreOffice wrote
 // (tests/fuel/fixtures, .xlsx and .xls of each): a clean sheet committed and
 // compared with the sheet, the sheet choice, unknown names with the error
-// list and the matching, a used range starting at row 21, a text in a number
-// cell and a damaged file failing cleanly, and the cancelled dialogs.
+// list and the matching, a used range starting at row 21, a sheet longer than
+// a batch of rows, a text in a number cell (in the first batch of rows and in
+// a later one) and a damaged file failing cleanly, and the cancelled dialogs.
 
 #include "FuelFormsFixture.h"
 #include "forms/FormRegistry.h"
@@ -280,27 +281,69 @@ private Q_SLOTS:
         QCOMPARE(limitOnServer(2, 2), secondBefore);
     }
 
+    // A text in a month: in the first batch of rows sent together, and in
+    // the third of limits-long's second sheet, when the server has kept the
+    // rows of the batches before it.
     void aFailingRowLeavesNothingBehind_data()
     {
         QTest::addColumn<QString>("file");
-        QTest::newRow("xlsx") << fixture("limits-badnumber-lo.xlsx");
-        QTest::newRow("xls") << fixture("limits-badnumber-lo.xls");
+        QTest::addColumn<int>("sheet");
+        QTest::addColumn<int>("row");
+        QTest::newRow("xlsx") << fixture("limits-badnumber-lo.xlsx") << 0 << 22;
+        QTest::newRow("xls") << fixture("limits-badnumber-lo.xls") << 0 << 22;
+        QTest::newRow("xlsx, a later batch") << fixture("limits-long-lo.xlsx") << 1 << 576;
+        QTest::newRow("xls, a later batch") << fixture("limits-long-lo.xls") << 1 << 576;
     }
     void aFailingRowLeavesNothingBehind()
     {
         QFETCH(QString, file);
+        QFETCH(int, sheet);
+        QFETCH(int, row);
         const QString before = limitOnServer(1, 1);
         int previews = 0;
-        runImport(file, {[&](QDialog& d) { chooseSheet(d, 0); }, [&](QDialog&) { ++previews; }});
+        runImport(file, {[&](QDialog& d) { chooseSheet(d, sheet); }, [&](QDialog&) { ++previews; }});
         QCOMPARE(previews, 0);
         const QStringList shown = f.takeMessages();
         QCOMPARE(shown.size(), 1);
-        QVERIFY2(shown[0].startsWith(u"Загрузка из Excel прервана, ничего не загружено.\nСтрока 22: "_qs),
+        QVERIFY2(shown[0].startsWith(u"Загрузка из Excel прервана, ничего не загружено.\nСтрока %1: "_qs.arg(row)),
                  qPrintable(shown[0]));
         QVERIFY2(shown[0].contains(u"много"_qs), qPrintable(shown[0]));
         QCOMPARE(staging(), 0);
         QCOMPARE(limitOnServer(1, 1), before);
         QVERIFY(!SQL->MyExcel.Connected() && SQL->MyExcel.WorkbookCount() == 0);
+    }
+
+    // limits-long: rows 21 to 620, more than one batch of rows sent together;
+    // row r holds the clean sheet's limit (r - 21) % 3.
+    void aLongSheetIsImportedWhole_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::newRow("xlsx") << fixture("limits-long-lo.xlsx");
+        QTest::newRow("xls") << fixture("limits-long-lo.xls");
+    }
+    void aLongSheetIsImportedWhole()
+    {
+        QFETCH(QString, file);
+        int previewed = 0;
+        runImport(file, {[&](QDialog& d) { chooseSheet(d, 0); },
+                         [&](QDialog&) {
+                             previewed = SQL->spExcel_plan.recordCount();
+                             f.click(fmPlanExcel->BitBtn2);
+                         }});
+        QCOMPARE(previewed, 600);
+        QVERIFY2(f.takeMessages().isEmpty(), qPrintable(f.seam->texts().join(u'|')));
+        QCOMPARE(staging(), 600);
+        // Each row once, with its own sheet row, in order, placed as the sheet says.
+        QCOMPARE(f.scalar(u"SELECT COUNT(DISTINCT row_no) || ' ' || MIN(row_no) || ' ' || MAX(row_no) FROM vrem_excel"_qs)
+                     .toString(),
+                 u"600 21 620"_qs);
+        QCOMPARE(f.scalar(u"SELECT COUNT(*) FROM vrem_excel v WHERE row_no <> 21 + (SELECT COUNT(*) FROM vrem_excel w "
+                          "WHERE w.indx < v.indx) OR code_storage IS NOT (row_no - 21) % 3 + 1 "
+                          "OR code_fuel IS NOT CASE (row_no - 21) % 3 WHEN 0 THEN 1 WHEN 1 THEN 2 ELSE 4 END"_qs)
+                     .toInt(),
+                 0);
+        for (const SheetRow& r : kClean)
+            QCOMPARE(limitOnServer(r.storage, r.fuel), expected(r));
     }
 
     void aDamagedFileIsRefusedCleanly()

@@ -1,6 +1,7 @@
 // The fuel overview of the embedded server against an independent
 // computation over the demo data, and the lists of its current row.
 
+#include "ServerSignIn.h"
 #include "TestCatalogue.h"
 #include "data/Connection.h"
 #include "data/StoredProc.h"
@@ -312,6 +313,56 @@ private Q_SLOTS:
         openOverview(1, today, today.addDays(-1));
         for (overview.first(); !overview.eof(); overview.next())
             QCOMPARE(overview.fieldByName(u"post").asFloat(), 0.0);
+    }
+
+    // Sheet rows of the limits import sent in one batch, as the import sends
+    // them: each is placed by its own names (letter case and blanks aside),
+    // whatever the rows before it found.
+    void importedRowsOfOneBatchArePlacedEachByItsNames()
+    {
+        Connection writer;
+        writer.setConnectionString(catalogue->connectionString());
+        QVERIFY(testing::signInOnServer(writer, 2));
+        StoredProc row(u"row"_qs, u"usp_import_excel_plan;1"_qs);
+        row.setConnection(&writer);
+        row.refreshParameters();
+        struct SheetRow {
+            const char *city, *storage, *number, *fuel;
+        };
+        const SheetRow rows[] = {
+            {"  верхний ", "котельная  №1", nullptr, "кангаласский  уголь"}, // by its name in its settlement
+            {"Нижний", "Склад угля", nullptr, "Кангаласский уголь"},         // the one object of the branch so named
+            {"Верхний", "Котельная №9", "К-109", "Мазут"},                     // nothing of it is known
+            {"Верхний", "Котельная №1", nullptr, "Кангаласский уголь"},       // the first row again
+        };
+        std::vector<std::vector<QVariant>> runs;
+        for (const SheetRow& r : rows) {
+            for (int i = 1; i < row.parameters().count(); ++i)
+                row.parameters()[i] = QVariant();
+            auto text = [](const char* t) { return t ? QVariant(QString::fromUtf8(t)) : QVariant(); };
+            row.paramByName(u"@city") = text(r.city);
+            row.paramByName(u"@storage") = text(r.storage);
+            row.paramByName(u"@number") = text(r.number);
+            row.paramByName(u"@fuel") = text(r.fuel);
+            row.paramByName(u"@mes7") = 10.0;
+            row.paramByName(u"@user") = 2;
+            row.paramByName(u"@org") = 1;
+            runs.push_back(row.parameters().values());
+        }
+        catalogue->exec(u"DELETE FROM vrem_excel WHERE code_operator = 2"_qs);
+        QCOMPARE(row.execBatch(runs), (std::vector<int>{0, 0, 0, 0}));
+        const QString upper = catalogue->scalar(u"SELECT code FROM city WHERE name = 'Верхний' AND org = 1"_qs).toString();
+        const QString coal = catalogue->scalar(u"SELECT code FROM fuel WHERE name = 'Кангаласский уголь'"_qs).toString();
+        const QString boiler = catalogue->scalar(u"SELECT code FROM storage WHERE num = 'К-101'"_qs).toString();
+        const QString store = catalogue->scalar(u"SELECT code FROM storage WHERE name = 'Склад угля'"_qs).toString();
+        const QString placed =
+            catalogue
+                ->scalar(u"SELECT group_concat(row_no || ' ' || IFNULL(code_city, '-') || ' ' || IFNULL(code_storage, '-') "
+                         "|| ' ' || IFNULL(code_fuel, '-'), '|') FROM (SELECT * FROM vrem_excel WHERE code_operator = 2 "
+                         "ORDER BY indx)"_qs)
+                .toString();
+        QCOMPARE(placed, u"21 %1 %2 %3|22 - %4 %3|23 %1 - -|24 %1 %2 %3"_qs.arg(upper, boiler, coal, store));
+        catalogue->exec(u"DELETE FROM vrem_excel WHERE code_operator = 2"_qs);
     }
 
     void badDateTextIsRefused()

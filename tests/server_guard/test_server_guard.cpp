@@ -21,6 +21,7 @@
 #include <QTest>
 #include <QtConcurrent>
 
+#include <any>
 #include <sys/stat.h>
 
 using namespace vesk;
@@ -46,6 +47,14 @@ void registerTestObjects()
                                 st.run();
                                 if (c.integer("@fail").value_or(0))
                                     throw DatabaseError(u"the step failed"_qs);
+                            }});
+    // Counts its runs in what the batch keeps: returns 1 for a run that finds nothing kept.
+    addProcedureForTesting({u"usp_test_kept_runs"_qs, {in("@user", FT::Integer)}, Access::Write,
+                            [](ProcedureContext& c) {
+                                std::any& kept = c.kept(u"runs"_qs);
+                                const int runs = kept.has_value() ? std::any_cast<int>(kept) + 1 : 1;
+                                kept = runs;
+                                c.setReturn(runs);
                             }});
     addStatementForTesting({u"INSERT INTO region (name) VALUES ('by a reading statement')"_qs, Access::Read, {}, {}});
     addStatementForTesting(
@@ -373,6 +382,69 @@ private Q_SLOTS:
             QCOMPARE(first.returnValue(), firstReturn);
             QCOMPARE(second.returnValue(), secondReturn);
         }
+    }
+
+    // One procedure over several sets of values, as the limits import sends
+    // its rows: the same rule as procedures run together.
+    void oneProcedureOverManyValuesAllOrNothing_data() { proceduresRunTogetherAllOrNothing_data(); }
+    void oneProcedureOverManyValuesAllOrNothing()
+    {
+        QFETCH(int, secondUser);
+        QFETCH(int, secondFails);
+        QFETCH(int, added);
+        QFETCH(int, secondReturn);
+        Connection conn;
+        conn.setConnectionString(catalogue->connectionString());
+        QVERIFY(testing::signInOnServer(conn, 2));
+        StoredProc sp(u"sp"_qs, u"usp_test_add_region;1"_qs);
+        sp.setConnection(&conn);
+        sp.refreshParameters();
+        std::vector<std::vector<QVariant>> runs;
+        for (int i = 0; i < 3; ++i) {
+            sp.paramByName(u"@user") = i == 1 ? secondUser : 2;
+            sp.paramByName(u"@name") = u"run %1"_qs.arg(i);
+            sp.paramByName(u"@fail") = i == 1 ? secondFails : 0;
+            runs.push_back(sp.parameters().values());
+        }
+        const int before = regionCount(*catalogue);
+        if (secondFails) {
+            QVERIFY_THROWS_EXCEPTION(DatabaseError, sp.execBatch(runs));
+        } else {
+            // Refused: the runs up to the refused one answer, the third is not run.
+            const std::vector<int> expected = secondReturn == -1 ? std::vector<int>{0, -1} : std::vector<int>{0, 0, 0};
+            QCOMPARE(sp.execBatch(runs), expected);
+        }
+        QCOMPARE(regionCount(*catalogue), before + (added ? 3 : 0));
+        QCOMPARE(sp.paramByName(u"@name").value().toString(), u"run 2"_qs); // the parameters kept their values
+    }
+
+    // What a batch keeps lasts while it runs one procedure: another procedure
+    // in between, a new batch and a single call each start anew.
+    void aBatchKeepsReadsWhileItRunsOneProcedure()
+    {
+        Connection conn;
+        conn.setConnectionString(catalogue->connectionString());
+        QVERIFY(testing::signInOnServer(conn, 2));
+        StoredProc kept(u"kept"_qs, u"usp_test_kept_runs;1"_qs), region(u"region"_qs, u"usp_test_add_region;1"_qs);
+        for (StoredProc* sp : {&kept, &region}) {
+            sp->setConnection(&conn);
+            sp->refreshParameters();
+            sp->paramByName(u"@user") = 2;
+        }
+        region.paramByName(u"@name") = u"between"_qs;
+        region.paramByName(u"@fail") = 0;
+        const std::vector<std::vector<QVariant>> three(3, kept.parameters().values());
+        QCOMPARE(kept.execBatch(three), (std::vector<int>{1, 2, 3}));
+        QCOMPARE(kept.execBatch(three), (std::vector<int>{1, 2, 3}));
+        StoredProc kept2(u"kept2"_qs, u"usp_test_kept_runs;1"_qs);
+        kept2.setConnection(&conn);
+        kept2.refreshParameters();
+        kept2.paramByName(u"@user") = 2;
+        StoredProc::execTogether({&kept, &kept2, &region, &kept});
+        QCOMPARE(kept2.returnValue(), 2);
+        QCOMPARE(kept.returnValue(), 1); // after the other procedure
+        kept.execProc();
+        QCOMPARE(kept.returnValue(), 1);
     }
 
     // ---- statements sent as text -----------------------------------------

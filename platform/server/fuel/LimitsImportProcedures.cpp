@@ -26,26 +26,45 @@ const int kSeasonMonths[12] = {7, 8, 9, 10, 11, 12, 1, 2, 3, 4, 5, 6};
 
 QString folded(const QString& s) { return s.simplified().toCaseFolded(); }
 
-// The first code among `sql`'s rows (code, name) whose name folds to `name`;
-// `unique` asks that no other row bears it.
-std::optional<qint64> findByName(ProcedureContext& c, const QString& sql, std::initializer_list<QVariant> binds,
-                                 const QString& name, bool unique = false)
+// The codes of `sql`'s rows (code, name) by folded name, in the order the
+// rows come, kept for the batch under `key` (which names the query and its
+// values): the import writes none of the tables it looks in.
+using NameIndex = QHash<QString, std::vector<qint64>>;
+
+const NameIndex& namesOf(ProcedureContext& c, const QString& key, const QString& sql,
+                         std::initializer_list<QVariant> binds)
+{
+    std::any& kept = c.kept(key);
+    if (!kept.has_value()) {
+        NameIndex index;
+        Statement st = c.sql(sql);
+        st.bindAll(binds);
+        while (st.step())
+            index[folded(st.text(1))].push_back(st.integer(0));
+        kept = std::move(index);
+    }
+    return std::any_cast<const NameIndex&>(kept);
+}
+
+// The first code among those of `names` whose name folds to `name`;
+// `unique` asks that no other bears it.
+std::optional<qint64> findByName(const NameIndex& names, const QString& name, bool unique = false)
 {
     if (name.isEmpty())
         return std::nullopt;
-    const QString wanted = folded(name);
-    Statement st = c.sql(sql);
-    st.bindAll(binds);
-    std::optional<qint64> found;
-    while (st.step())
-        if (folded(st.text(1)) == wanted) {
-            if (found && unique)
-                return std::nullopt;
-            found = st.integer(0);
-            if (!unique)
-                break;
-        }
-    return found;
+    const auto it = names.constFind(folded(name));
+    if (it == names.cend() || (unique && it->size() > 1))
+        return std::nullopt;
+    return it->front();
+}
+
+// Whether branch `org` is, read once for the batch.
+bool branchExists(ProcedureContext& c, qint64 org)
+{
+    std::any& kept = c.kept(u"org "_qs + QString::number(org));
+    if (!kept.has_value())
+        kept = rowExists(c, u"SELECT 1 FROM org WHERE code = ?"_qs, {org});
+    return std::any_cast<bool>(kept);
 }
 
 // One sheet row (columns B to R), placed as the file's head tells. A row
@@ -59,20 +78,22 @@ void usp_import_excel_plan(ProcedureContext& c)
     const QString storage = c.text("@storage").simplified();
     const QString number = c.text("@number").simplified();
     const QString fuel = c.text("@fuel").simplified();
-    if (org <= 0 || storage.isEmpty() || !rowExists(c, u"SELECT 1 FROM org WHERE code = ?"_qs, {org})) {
+    if (org <= 0 || storage.isEmpty() || !branchExists(c, org)) {
         c.setReturn(-1);
         return;
     }
+    static const char* const kMonthParams[13] = {nullptr, "@mes1", "@mes2", "@mes3", "@mes4", "@mes5", "@mes6",
+                                                 "@mes7", "@mes8", "@mes9", "@mes10", "@mes11", "@mes12"};
     std::vector<QVariant> months(13);
-    for (int m = 1; m <= 12; ++m) {
-        const QByteArray name = "@mes" + QByteArray::number(m);
-        if (const auto v = c.number(name.constData()))
+    for (int m = 1; m <= 12; ++m)
+        if (const auto v = c.number(kMonthParams[m]))
             months[m] = *v;
-    }
     const auto summa = c.number("@summa");
 
-    const auto codeFuel = findByName(c, u"SELECT code, name FROM fuel"_qs, {}, fuel);
-    const auto codeCity = findByName(c, u"SELECT code, name FROM city WHERE org = ?"_qs, {org}, city);
+    const QString branch = QString::number(org);
+    const auto codeFuel = findByName(namesOf(c, u"fuel"_qs, u"SELECT code, name FROM fuel"_qs, {}), fuel);
+    const auto codeCity = findByName(
+        namesOf(c, u"city "_qs + branch, u"SELECT code, name FROM city WHERE org = ?"_qs, {org}), city);
     std::optional<qint64> codeStorage;
     if (!number.isEmpty()) {
         Statement st = c.sql(u"SELECT code FROM storage WHERE org = ? AND num = ? AND num <> ''"_qs);
@@ -81,10 +102,14 @@ void usp_import_excel_plan(ProcedureContext& c)
             codeStorage = st.integer(0);
     }
     if (!codeStorage && codeCity)
-        codeStorage = findByName(c, u"SELECT code, name FROM storage WHERE org = ? AND city = ?"_qs,
-                                 {org, *codeCity}, storage);
+        codeStorage = findByName(namesOf(c, u"storage "_qs + branch + u' ' + QString::number(*codeCity),
+                                         u"SELECT code, name FROM storage WHERE org = ? AND city = ?"_qs,
+                                         {org, *codeCity}),
+                                 storage);
     if (!codeStorage)
-        codeStorage = findByName(c, u"SELECT code, name FROM storage WHERE org = ?"_qs, {org}, storage, true);
+        codeStorage = findByName(
+            namesOf(c, u"storage "_qs + branch, u"SELECT code, name FROM storage WHERE org = ?"_qs, {org}), storage,
+            true);
 
     // The sheet row: the one after the operator's last imported row.
     Statement last = c.sql(u"SELECT row_no FROM vrem_excel WHERE code_operator = ? ORDER BY indx DESC LIMIT 1"_qs);
@@ -212,7 +237,7 @@ void usp_save_excel(ProcedureContext& c)
                  + vals + u" "_qs + placed + u" ORDER BY v.indx ON CONFLICT (season, storage, fuel) DO UPDATE SET "_qs
                  + set,
              {season, user});
-    Statement n = c.sql(u"SELECT COUNT(DISTINCT v.code_storage || '/' || v.code_fuel) "_qs + placed);
+    Statement n = c.sql(u"SELECT COUNT(*) FROM (SELECT DISTINCT v.code_storage, v.code_fuel "_qs + placed + u")"_qs);
     n.bindAll({season, user});
     n.step();
     c.setReturn(int(n.integer(0)));
