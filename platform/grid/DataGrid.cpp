@@ -319,7 +319,9 @@ int DataGrid::fitWidth(int column, const QString& cellSample) const
     if (!cellSample.isEmpty()) {
         QFont cells = view_->font();
         cells.setBold(model_->column(column).bold);
-        width = std::max(width, GridDelegate::textFitWidth(cells, cellSample));
+        // A cell is painted one pixel narrower than its column: the grid line.
+        const int gridLine = view_->showGrid() ? 1 : 0;
+        width = std::max(width, GridDelegate::textFitWidth(cells, cellSample) + gridLine);
     }
     return width;
 }

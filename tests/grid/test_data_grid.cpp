@@ -359,17 +359,20 @@ void DataGridTest::fitWidthShowsTitleAndSampleWhole()
             c = widest.at(0);
     const QString sample = grid.dateSample(2);
     QCOMPARE(sample, shown);
-    QCOMPARE(grid.fitWidth(2, sample), w(cells, sample) + 6);
+    // A cell's text has its margins and the grid line beside it (the view
+    // paints a cell one pixel narrower than its column); a title its margins.
+    const int cellRoom = 6 + 1;
+    QCOMPARE(grid.fitWidth(2, sample), w(cells, sample) + cellRoom);
     QCOMPARE(grid.fitWidth(2), w(titles, u"Дата"_qs) + 6);
     QFont bold = cells;
     bold.setBold(true);
-    QCOMPARE(grid.fitWidth(3, u"1234567,89"_qs), w(bold, u"1234567,89"_qs) + 6);
+    QCOMPARE(grid.fitWidth(3, u"1234567,89"_qs), w(bold, u"1234567,89"_qs) + cellRoom);
     // The least widths by field, the date sample for the date field only.
     const FieldWidths least = grid.fitWidths({u"data"_qs});
     QCOMPARE(least.size(), size_t(4));
-    QCOMPARE(least[2], (std::pair{u"data"_qs, w(cells, sample) + 6}));
+    QCOMPARE(least[2], (std::pair{u"data"_qs, w(cells, sample) + cellRoom}));
     QCOMPARE(least[1], (std::pair{u"spid"_qs, twoLines + 6}));
-    QCOMPARE(atLeast(least, u"data", 10), w(cells, sample) + 6);
+    QCOMPARE(atLeast(least, u"data", 10), w(cells, sample) + cellRoom);
     QCOMPARE(atLeast(least, u"data", 500), 500);
     QCOMPARE(atLeast(least, u"none", 65), 65);
 

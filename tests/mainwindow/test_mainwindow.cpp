@@ -601,12 +601,15 @@ private Q_SLOTS:
         QVERIFY(g->clientWidth() > 0);
 
         const QFont font = isDate ? g->view()->font() : titleFont();
-        const int needed = textWidth(font, text) + 2 * kTextInset;
+        // A cell is painted one pixel narrower than its column (the grid
+        // line); a title takes the whole section.
+        const int gridLine = isDate && g->view()->showGrid() ? 1 : 0;
+        const int needed = textWidth(font, text) + 2 * kTextInset + gridLine;
         const int width = g->columnWidth(g->columnOfField(field));
         QVERIFY2(width >= needed, qPrintable(u"%1 < %2"_qs.arg(width).arg(needed)));
         QCOMPARE(width, std::max(designed, needed));
         // Shown whole: no ellipsis in the room inside the borders.
-        QCOMPARE(QFontMetrics(font).elidedText(text, Qt::ElideRight, width - 2 * kTextInset), text);
+        QCOMPARE(QFontMetrics(font).elidedText(text, Qt::ElideRight, width - 2 * kTextInset - gridLine), text);
 
         int total = 0;
         for (int c = 0; c < g->columnCount(); ++c)
@@ -631,7 +634,7 @@ private Q_SLOTS:
             f.setPixelSize(pixels);
             g->view()->setFont(f);
             w->FormResize();
-            const int needed = textWidth(f, date) + 2 * kTextInset;
+            const int needed = textWidth(f, date) + 2 * kTextInset + 1; // and the grid line
             QCOMPARE(g->columnWidth(g->columnOfField(u"data")), std::max(65, needed));
             if (pixels == 22)
                 QVERIFY(needed > 65);
