@@ -13,8 +13,9 @@
 //   operator opens it, for the latest waybill of a vehicle of each kind:
 //   from the command to the card laid out, its 38 lookups filled, the
 //   record read into its controls and the card painted (offscreen);
-// * "Применить" on that card: the checks and the full write, up to the
-//   card closed (the requery of the page's lists after it is not counted).
+// * "Применить" on that card: from the click to the write's answer (the
+//   card's checks and the full write; the card's closing and the requery
+//   of the page's lists after it are not counted).
 //
 //   bench_waybill [samples]
 
@@ -395,14 +396,21 @@ int main(int argc, char** argv)
                     onWaybill ? "on the waybill" : "NOT ON THE WAYBILL");
 
         // "Применить": the card open on the waybill, the issued fuel
-        // changed; from the click to the card closed.
+        // changed; from the click to the write's answer (the card's checks,
+        // its 125 parameters, the call). The card's closing after it is not
+        // counted, nor the requery of the page's lists.
         double appliedAfter = 0;
         bool accepted = false;
         program.seam->onShow = [&](QDialog&) {
             card.vidano->setText(QString::number(++turn % 500) + u",5"_qs);
+            const std::function<bool()> write = card.apply;
+            card.apply = [&, write] {
+                const bool done = write();
+                appliedAfter = since(clock);
+                return done;
+            };
             clock.start();
             card.BOk->click();
-            appliedAfter = since(clock);
             accepted = !card.isVisible();
             if (!accepted)
                 card.BCancel->click();
