@@ -2,6 +2,7 @@
 // fourteen tasks included), the previous waybill's closing figures a new
 // waybill starts from, and the fuel-use norm of a vehicle, fuel and day.
 
+#include "format/NumberFormat.h"
 #include "server/transport/RegisterWrites.h"
 #include "server/waybills/WaybillFamilies.h"
 
@@ -94,9 +95,19 @@ const QString& rowStatement(bool insert)
 // fails too, so nothing is stored cut or rounded away.
 double numberOf(ProcedureContext& c, const char* name)
 {
-    if (c.text(name).trimmed().isEmpty()) // Null too
+    // The card's texts are read once; anything else (and a text that is no
+    // number, for the readers' message) goes through the readers.
+    const QVariant given = c.raw(name);
+    std::optional<double> parsed;
+    if (given.typeId() == QMetaType::QString) {
+        const QString t = given.toString().trimmed();
+        if (t.isEmpty())
+            return 0;
+        parsed = parseFloat(t);
+    } else if (c.text(name).trimmed().isEmpty()) { // Null too
         return 0;
-    const double v = *c.number(name);
+    }
+    const double v = parsed ? *parsed : *c.number(name);
     if (!std::isfinite(v) || std::fabs(v) >= kNumberLimit)
         throw DatabaseError(u"usp_up_tRoute: %1 is out of range (at most 9 digits before the comma)."_qs.arg(
             QLatin1String(name)));
