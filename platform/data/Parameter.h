@@ -3,6 +3,7 @@
 // without regard to case.
 
 #include "wire/FieldType.h"
+#include "wire/ParamIndex.h"
 
 #include <QString>
 #include <QVariant>
@@ -51,7 +52,11 @@ public:
     void assign(const std::vector<ParamDecl>& decls);
     // Adds a parameter with a declaration of its own (queries).
     Parameter& add(const ParamDecl& decl);
-    void clear() { items_.clear(); }
+    void clear()
+    {
+        items_.clear();
+        places_.clear();
+    }
 
     std::vector<ParamDecl> declarations() const;
     std::vector<QVariant> values() const;
@@ -63,6 +68,9 @@ public:
 
 private:
     std::vector<Parameter> items_;
+    // The places of the parameters by name: a write of 125 parameters set
+    // by name finds each without going through the list.
+    ParamIndex places_;
 };
 
 } // namespace vesk

@@ -65,11 +65,7 @@ private:
     QHash<QByteArray, Grant> grants_;
 };
 
-bool hasParameter(const Procedure& p, QStringView name)
-{
-    return std::any_of(p.params.begin(), p.params.end(),
-                       [&](const ParamDecl& d) { return d.name.compare(name, Qt::CaseInsensitive) == 0; });
-}
+bool hasParameter(const Procedure& p, QStringView name) { return p.placeOf(name) >= 0; }
 
 // The operator named by a value as the client sent it; nothing for Null or
 // anything that is not a whole number.
@@ -245,21 +241,15 @@ private:
         const bool withReturn = !params.empty() && params[0].direction == ParamDirection::ReturnValue;
         const size_t first = withReturn ? 1 : 0;
         for (size_t i = first; i < params.size() && i < values.size(); ++i) {
-            // Mostly the declared one at the same place.
-            if (const size_t k = i - first;
-                k < p.params.size() && p.params[k].name.compare(params[i].name, Qt::CaseInsensitive) == 0) {
-                args[k] = values[i];
-                continue;
-            }
-            bool matched = false;
-            for (size_t k = 0; k < p.params.size(); ++k)
-                if (p.params[k].name.compare(params[i].name, Qt::CaseInsensitive) == 0) {
-                    args[k] = values[i];
-                    matched = true;
-                    break;
-                }
-            if (!matched)
+            // A caller that took the server's declaration sends its names in
+            // the server's order.
+            const size_t at = i - first;
+            const int k = at < p.params.size() && p.namesDistinct() && p.params[at].name == params[i].name
+                              ? int(at)
+                              : p.placeOf(params[i].name);
+            if (k < 0)
                 throw DatabaseError(u"%1 has no parameter %2."_qs.arg(p.name, params[i].name));
+            args[k] = values[i];
         }
 
         CallResult result;

@@ -24,8 +24,30 @@ QString keyOf(QStringView name)
 }
 } // namespace
 
+int Procedure::placeOf(QStringView name) const
+{
+    if (indexed())
+        if (const auto place = places.find(name))
+            return *place;
+    for (size_t i = 0; i < params.size(); ++i)
+        if (params[i].name.compare(name, Qt::CaseInsensitive) == 0)
+            return int(i);
+    return -1;
+}
+
+int Procedure::placeOf(const char* latin1Name) const
+{
+    if (indexed())
+        if (const auto place = places.find(latin1Name))
+            return *place;
+    return placeOf(QString::fromLatin1(latin1Name));
+}
+
 void ProcedureTable::add(Procedure procedure)
 {
+    procedure.places.clear();
+    for (size_t i = 0; i < procedure.params.size(); ++i)
+        procedure.places.add(procedure.params[i].name, int(i));
     const QString key = keyOf(procedure.name);
     Q_ASSERT(!index_.contains(key));
     index_.insert(key, procedures_.size());
@@ -67,14 +89,9 @@ std::any& ProcedureContext::kept(const QString& key) { return (*cache_)[key]; }
 
 int ProcedureContext::indexOf(const char* name) const
 {
-    // The procedures name their parameters as declared; any case matches.
-    const QLatin1String wanted(name);
-    for (size_t i = 0; i < procedure_.params.size(); ++i)
-        if (procedure_.params[i].name == wanted)
-            return int(i);
-    for (size_t i = 0; i < procedure_.params.size(); ++i)
-        if (procedure_.params[i].name.compare(wanted, Qt::CaseInsensitive) == 0)
-            return int(i);
+    const int i = procedure_.placeOf(name);
+    if (i >= 0)
+        return i;
     throw DatabaseError(u"Procedure %1 has no parameter %2"_qs.arg(procedure_.name, QLatin1String(name)));
 }
 

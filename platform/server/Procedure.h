@@ -5,6 +5,7 @@
 // texts of the system's formats); the readers below parse them strictly.
 
 #include "server/Sqlite.h"
+#include "wire/ParamIndex.h"
 #include "wire/Session.h"
 
 #include <QHash>
@@ -28,6 +29,19 @@ struct Procedure {
     std::vector<ParamDecl> params; // without the return value
     Access access = Access::Read;
     std::function<void(ProcedureContext&)> body;
+    // The places of the parameters by name, made when the procedure is
+    // registered, so a call of 125 parameters finds each of them without
+    // going through the list.
+    ParamIndex places = {};
+
+    // The place in params of the parameter of that name, whatever its case
+    // (the first, should two share it); -1 when none.
+    int placeOf(QStringView name) const;
+    int placeOf(const char* latin1Name) const;
+    // Whether the index was made for these parameters and no two of them
+    // share a name (whatever its case).
+    bool indexed() const { return places.names() == int(params.size()); }
+    bool namesDistinct() const { return indexed() && places.distinct(); }
 };
 
 // Shorthands for declarations.

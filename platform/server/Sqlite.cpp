@@ -88,7 +88,34 @@ std::optional<WallClock> parseStored(const Ch* p, qsizetype n)
 
 QString toStoredDateTime(const QDateTime& value)
 {
+    const QDate d = value.date();
     const QTime t = value.time();
+    // The common case written digit by digit: formatting through the
+    // locale costs more than the statement binding it (a waybill binds
+    // seven date-times).
+    if (d.isValid() && t.isValid() && d.year() >= 1 && d.year() <= 9999) {
+        char16_t out[23];
+        const auto put = [&out](int at, int value, int digits) {
+            for (int i = digits - 1; i >= 0; --i, value /= 10)
+                out[at + i] = char16_t(u'0' + value % 10);
+        };
+        put(0, d.year(), 4);
+        out[4] = u'-';
+        put(5, d.month(), 2);
+        out[7] = u'-';
+        put(8, d.day(), 2);
+        out[10] = u' ';
+        put(11, t.hour(), 2);
+        out[13] = u':';
+        put(14, t.minute(), 2);
+        out[16] = u':';
+        put(17, t.second(), 2);
+        if (!t.msec())
+            return QString(reinterpret_cast<const QChar*>(out), 19);
+        out[19] = u'.';
+        put(20, t.msec(), 3);
+        return QString(reinterpret_cast<const QChar*>(out), 23);
+    }
     QString text = value.date().toString(u"yyyy-MM-dd") + u' ' + t.toString(u"HH:mm:ss");
     if (t.msec())
         text += u'.' + QString::number(t.msec()).rightJustified(3, u'0');

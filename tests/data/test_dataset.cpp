@@ -48,6 +48,23 @@ void registerTestProcedures()
                                     throw DatabaseError(u"the second step failed"_qs);
                                 c.setReturn(int(c.db.lastInsertId()));
                             }});
+    // Values found by name whatever the case: each parameter's value read
+    // back under a name of another case, one column per parameter; in the
+    // second, a name longer than most and one that is not ASCII.
+    addProcedureForTesting({u"usp_test_names"_qs,
+                            {in("@First", FT::Integer), in("@code_marshrut14", FT::Integer), in("@c", FT::Integer)},
+                            Access::Read, [](ProcedureContext& c) {
+                                c.select(u"SELECT ?1 AS a, ?2 AS b, ?3 AS c"_qs,
+                                         {c.raw("@FIRST"), c.raw("@CODE_MARSHRUT14"), c.raw("@C")});
+                            }});
+    const QString longName = u"@"_qs + QString(70, u'x') + u"Tail"_qs;
+    addProcedureForTesting({u"usp_test_names2"_qs,
+                            {in("@Qty", FT::Integer), {u"@Ёмкость"_qs, FT::Integer},
+                             ParamDecl{longName, FT::Integer, ParamDirection::Input, 0}},
+                            Access::Read, [longName](ProcedureContext& c) {
+                                const QByteArray upper = longName.toUpper().toLatin1();
+                                c.select(u"SELECT ?1 AS a, ?2 AS b"_qs, {c.raw("@qty"), c.raw(upper.constData())});
+                            }});
     // Stored date-times as the database keeps them, one per row.
     addProcedureForTesting({u"usp_test_dates"_qs, {}, Access::Read, [](ProcedureContext& c) {
                                 c.select(u"SELECT column1 AS n, column2 AS d FROM (VALUES "
@@ -120,6 +137,115 @@ private Q_SLOTS:
             QFAIL("unknown parameter accepted");
         } catch (const DatabaseError& e) {
             QVERIFY(e.message().contains(QStringLiteral("@branch")));
+        }
+    }
+
+    // A list's parameters are found by name without regard to case, the
+    // first of two namesakes, names of any length and names that are not
+    // ASCII; a list refreshed with the same names or with others finds what
+    // it holds now.
+    void parametersAreFoundByNameWhateverTheCase()
+    {
+        const QString longName = u"@"_qs + QString(70, u'x') + u"Tail"_qs;
+        const auto decl = [](const QString& name) { return ParamDecl{name, FT::Integer, ParamDirection::Input, 0}; };
+        ParameterList list;
+        const auto placeOf = [&list](const QString& name) {
+            const Parameter* p = list.find(name);
+            return p ? int(p - &list[0]) : -1;
+        };
+        const std::pair<QString, int> found[] = {
+            {u"@qty"_qs, 1},        {u"@QTY"_qs, 1},           {u"@Code_Marshrut14"_qs, 2}, {u"@Dup"_qs, 3},
+            {u"@qty2"_qs, -1},      {u"@Qt"_qs, -1},           {u"@code_marshrut1"_qs, -1}, {QString(), -1},
+            {u"@Ёмкость"_qs, -1},   {longName.toLower(), -1},
+        };
+        // Short ASCII names, then the same with a long one after them.
+        for (const bool withLong : {false, true}) {
+            std::vector<ParamDecl> decls = {decl(u"@RETURN_VALUE"_qs), decl(u"@Qty"_qs), decl(u"@code_marshrut14"_qs),
+                                            decl(u"@dup"_qs), decl(u"@DUP"_qs)};
+            if (withLong)
+                decls.push_back(decl(longName));
+            list.assign(decls);
+            for (const auto& [name, place] : found)
+                QVERIFY2(placeOf(name) == (name == longName.toLower() && withLong ? 5 : place), qPrintable(name));
+            list.add(decl(u"@Extra"_qs));
+            QCOMPARE(placeOf(u"@EXTRA"_qs), int(decls.size()));
+        }
+
+        // The same names again, then the same names in another order.
+        list.assign({decl(u"@a"_qs), decl(u"@b"_qs)});
+        list.assign({decl(u"@a"_qs), decl(u"@b"_qs)});
+        QCOMPARE(placeOf(u"@B"_qs), 1);
+        list.assign({decl(u"@b"_qs), decl(u"@a"_qs)});
+        QCOMPARE(placeOf(u"@A"_qs), 1);
+        QCOMPARE(placeOf(u"@qty"_qs), -1);
+
+        // A name that is not ASCII: found without regard to case, as the others.
+        list.assign({decl(u"@Qty"_qs), decl(u"@Ёмкость"_qs)});
+        QCOMPARE(placeOf(u"@ЁМКОСТЬ"_qs), 1);
+        QCOMPARE(placeOf(u"@QTY"_qs), 0);
+        QCOMPARE(placeOf(u"@Emkost"_qs), -1);
+        // The Kelvin sign folds to "k": an ASCII name finds it too.
+        list.assign({decl(u"@Qty"_qs), decl(u"@\u212Aey"_qs)});
+        QCOMPARE(placeOf(u"@key"_qs), 1);
+        list.clear();
+        QCOMPARE(placeOf(u"@Qty"_qs), -1);
+    }
+
+    // The server takes each value to the parameter of its name, whether the
+    // caller sends the server's declaration or a list of its own in another
+    // order and case, and its procedures read them under any case.
+    void serverMatchesParametersByName()
+    {
+        StoredProc sp(u"spNames"_qs, u"usp_test_names;1"_qs);
+        sp.setConnection(&conn);
+        sp.refreshParameters();
+        sp.paramByName(u"@first") = 1;
+        sp.paramByName(u"@Code_Marshrut14") = 14;
+        sp.paramByName(u"@C") = 70;
+        sp.open();
+        QCOMPARE(sp.fieldByName(u"a").asInteger(), 1);
+        QCOMPARE(sp.fieldByName(u"b").asInteger(), 14);
+        QCOMPARE(sp.fieldByName(u"c").asInteger(), 70);
+
+        const auto param = [](const QString& name) { return ParamDecl{name, FT::Integer, ParamDirection::Input, 0}; };
+        const CallResult own = conn.session().callProcedure(
+            u"usp_test_names"_qs, {param(u"@C"_qs), param(u"@CODE_MARSHRUT14"_qs), param(u"@first"_qs)},
+            {QVariant(7), QVariant(2), QVariant(3)}, 30);
+        QCOMPARE(own.resultSets.size(), size_t(1));
+        QCOMPARE(own.resultSets[0].value(0, 0).toInt(), 3);
+        QCOMPARE(own.resultSets[0].value(0, 1).toInt(), 2);
+        QCOMPARE(own.resultSets[0].value(0, 2).toInt(), 7);
+        QVERIFY_THROWS_EXCEPTION(DatabaseError, conn.session().callProcedure(u"usp_test_names"_qs,
+                                                                               {param(u"@firs"_qs)}, {QVariant(1)}, 30));
+
+        StoredProc other(u"spNames2"_qs, u"usp_test_names2;1"_qs);
+        other.setConnection(&conn);
+        other.refreshParameters();
+        other.paramByName(u"@QTY") = 5;
+        other.paramByName(u"@ёМКОСТЬ") = 6;
+        const QString longName = u"@"_qs + QString(70, u'x') + u"Tail"_qs;
+        other.paramByName(longName.toLower()) = 75;
+        other.open();
+        QCOMPARE(other.fieldByName(u"a").asInteger(), 5);
+        QCOMPARE(other.fieldByName(u"b").asInteger(), 75);
+        QCOMPARE(other.parameters()[2].value().toInt(), 6);
+    }
+
+    // Date-times bind as the database keeps them: "yyyy-MM-dd HH:mm:ss",
+    // milliseconds only when there are some, years of four digits.
+    void dateTimesAreStoredAsText()
+    {
+        const std::pair<QDateTime, QString> cases[] = {
+            {QDateTime(QDate(2026, 12, 27), QTime(8, 5, 9)), u"2026-12-27 08:05:09"_qs},
+            {QDateTime(QDate(2026, 1, 2), QTime(0, 0)), u"2026-01-02 00:00:00"_qs},
+            {QDateTime(QDate(9999, 12, 31), QTime(23, 59, 59, 999)), u"9999-12-31 23:59:59.999"_qs},
+            {QDateTime(QDate(1969, 12, 31), QTime(23, 59, 59, 7)), u"1969-12-31 23:59:59.007"_qs},
+            {QDateTime(QDate(2010, 3, 28), QTime(12, 0, 0, 120)), u"2010-03-28 12:00:00.120"_qs},
+            {QDateTime(QDate(1, 1, 1), QTime(1, 2, 3)), u"0001-01-01 01:02:03"_qs},
+        };
+        for (const auto& [value, text] : cases) {
+            QCOMPARE(server::toStoredDateTime(value), text);
+            QCOMPARE(server::fromStoredDateTime(text), std::optional<QDateTime>(value));
         }
     }
 

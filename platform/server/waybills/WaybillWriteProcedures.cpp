@@ -2,10 +2,12 @@
 // fourteen tasks included), the previous waybill's closing figures a new
 // waybill starts from, and the fuel-use norm of a vehicle, fuel and day.
 
+#include "format/NumberFormat.h"
 #include "server/transport/RegisterWrites.h"
 #include "server/waybills/WaybillFamilies.h"
 
 #include <QDate>
+#include <array>
 #include <cmath>
 
 namespace vesk::server::waybills {
@@ -42,14 +44,70 @@ constexpr Number kNumbers[] = {
 
 QByteArray taskParam(const char* stem, int n) { return QByteArray("@") + stem + QByteArray::number(n); }
 
+// The parameters of the fourteen tasks, named once for every write.
+struct TaskParams {
+    QByteArray route, cargo, km, trips, tons;
+};
+const std::array<TaskParams, kTasks>& taskParams()
+{
+    static const std::array<TaskParams, kTasks> names = [] {
+        std::array<TaskParams, kTasks> t;
+        for (int n = 1; n <= kTasks; ++n)
+            t[n - 1] = {taskParam("code_marshrut", n), taskParam("gr", n), taskParam("km", n), taskParam("ez", n),
+                        taskParam("tn", n)};
+        return t;
+    }();
+    return names;
+}
+
+// The columns of the row the write stores, in the order of its values: the
+// keys, times and texts, then the numbers of kNumbers.
+QString rowColumns()
+{
+    QString columns = u"code_org, code_ts, data, code_vid_ts, code_type_ts, code_vid_deyat, gos_num, inv_num, "
+                      "code_driver, prava, code_fuel_type, code_fuel, code_fuel_type2, code_fuel2, viezdGraf, "
+                      "vozrGraf, viezdFakt, vozrFakt, pricep, pricepGosNum, pricepNum, zadanie, watermark, user, "
+                      "punkt, entered"_qs;
+    for (const Number& n : kNumbers)
+        columns += u", "_qs + QLatin1String(n.column);
+    return columns;
+}
+constexpr int kRowValues = 26 + int(std::size(kNumbers));
+
+// The add and the change of the row, made once: ?1 .. ?kRowValues are the
+// values, ?kRowValues+1 the waybill's key of a change.
+const QString& rowStatement(bool insert)
+{
+    static const std::array<QString, 2> statements = [] {
+        const QString columns = rowColumns();
+        QString marks;
+        for (int i = 1; i <= kRowValues; ++i)
+            marks += (i > 1 ? u", ?"_qs : u"?"_qs) + QString::number(i);
+        return std::array<QString, 2>{
+            u"INSERT INTO troute (%1) VALUES (%2)"_qs.arg(columns, marks),
+            u"UPDATE troute SET (%1) = (%2) WHERE code = ?%3"_qs.arg(columns, marks).arg(kRowValues + 1)};
+    }();
+    return statements[insert ? 0 : 1];
+}
+
 // A number of the write: Null or an empty text is 0; a text that is no
 // number fails naming the parameter; a number beyond what the column holds
 // fails too, so nothing is stored cut or rounded away.
 double numberOf(ProcedureContext& c, const char* name)
 {
-    if (c.isNull(name) || c.text(name).trimmed().isEmpty())
+    // The card's texts are read once; anything else (and a text that is no
+    // number, for the readers' message) goes through the readers.
+    const QVariant given = c.raw(name);
+    std::optional<double> parsed;
+    if (given.typeId() == QMetaType::QString) {
+        const QString t = given.toString().trimmed();
+        if (t.isEmpty())
+            return 0;
+        parsed = parseFloat(t);
+    } else if (c.text(name).trimmed().isEmpty()) { // Null too
         return 0;
-    const double v = *c.number(name);
+    }
+    const double v = parsed ? *parsed : *c.number(name);
     if (!std::isfinite(v) || std::fabs(v) >= kNumberLimit)
         throw DatabaseError(u"usp_up_tRoute: %1 is out of range (at most 9 digits before the comma)."_qs.arg(
             QLatin1String(name)));
@@ -92,7 +150,8 @@ void usp_up_tRoute(ProcedureContext& c)
         throw DatabaseError(u"usp_up_tRoute: vehicle %1 does not exist."_qs.arg(vehicle));
     if (!found(c, u"SELECT 1 FROM org WHERE code = ? AND code <> 0"_qs, {keyOf(c, "@code_org")}))
         throw DatabaseError(u"usp_up_tRoute: branch %1 does not exist."_qs.arg(keyOf(c, "@code_org")));
-    const QDateTime day(dateOf(c, "@data").date(), QTime(0, 0));
+    const QDateTime given = dateOf(c, "@data");
+    const QDateTime day = given.time() == QTime(0, 0) ? given : QDateTime(given.date(), QTime(0, 0));
     if (found(c, u"SELECT 1 FROM troute WHERE code_ts = ? AND data = ? AND code <> ?"_qs,
               {vehicle, day, action == WriteAction::Update ? code : 0})) {
         c.setReturn(kRefused);
@@ -105,10 +164,6 @@ void usp_up_tRoute(ProcedureContext& c)
     const bool trailer = !c.isNull("@pricep") && keyOf(c, "@pricep") != 0;
     const qint64 fuelType2 = keyOf(c, "@code_fuel_type2");
 
-    QString columns = u"code_org, code_ts, data, code_vid_ts, code_type_ts, code_vid_deyat, gos_num, inv_num, "
-                      "code_driver, prava, code_fuel_type, code_fuel, code_fuel_type2, code_fuel2, viezdGraf, "
-                      "vozrGraf, viezdFakt, vozrFakt, pricep, pricepGosNum, pricepNum, zadanie, watermark, user, "
-                      "punkt, entered"_qs;
     QList<QVariant> values = {keyOf(c, "@code_org"), vehicle, day, keyOrNull(c, "@code_vid_ts"),
                               keyOrNull(c, "@code_type_ts"), keyOrNull(c, "@code_vid_deyat"),
                               c.text("@gos_num").trimmed(), c.text("@inv_num").trimmed(), keyOrNull(c, "@code_driver"),
@@ -119,30 +174,25 @@ void usp_up_tRoute(ProcedureContext& c)
                               trailer ? QVariant(c.text("@pricepNum")) : QVariant(), c.text("@txt"),
                               keyOf(c, "@watermark") != 0 ? 1 : 0, c.raw("@user"), c.raw("@punkt"),
                               QDateTime::currentDateTime()};
-    for (const Number& n : kNumbers) {
-        columns += u", "_qs + QLatin1String(n.column);
+    values.reserve(kRowValues);
+    for (const Number& n : kNumbers)
         values.push_back(numberOf(c, n.param));
-    }
-    QString marks;
-    for (int i = 1; i <= values.size(); ++i)
-        marks += (i > 1 ? u", ?"_qs : u"?"_qs) + QString::number(i);
-    Statement st = c.sql(action == WriteAction::Insert
-                             ? u"INSERT INTO troute (%1) VALUES (%2)"_qs.arg(columns, marks)
-                             : u"UPDATE troute SET (%1) = (%2) WHERE code = ?%3"_qs.arg(columns, marks).arg(
-                                   values.size() + 1));
+    Q_ASSERT(values.size() == kRowValues);
+    Statement st = c.sql(rowStatement(action == WriteAction::Insert));
     for (int i = 0; i < values.size(); ++i)
         st.bind(i + 1, values[i]);
     if (action == WriteAction::Update)
-        st.bind(int(values.size()) + 1, code);
+        st.bind(kRowValues + 1, code);
     st.run();
     const qint64 written = action == WriteAction::Insert ? c.db.lastInsertId() : code;
 
     c.db.run(u"DELETE FROM troute_task WHERE route = ?"_qs, {written});
+    const auto& tasks = taskParams();
     for (int n = 1; n <= kTasks; ++n) {
+        const TaskParams& p = tasks[n - 1];
         c.db.run(u"INSERT INTO troute_task (route, n, code_marshrut, gr, km, ez, tn) VALUES (?, ?, ?, ?, ?, ?, ?)"_qs,
-                 {written, n, keyOrNull(c, taskParam("code_marshrut", n).constData()),
-                      keyOrNull(c, taskParam("gr", n).constData()), numberOf(c, taskParam("km", n).constData()),
-                      numberOf(c, taskParam("ez", n).constData()), numberOf(c, taskParam("tn", n).constData())});
+                 {written, n, keyOrNull(c, p.route.constData()), keyOrNull(c, p.cargo.constData()),
+                  numberOf(c, p.km.constData()), numberOf(c, p.trips.constData()), numberOf(c, p.tons.constData())});
     }
     c.setReturn(int(written));
 }
