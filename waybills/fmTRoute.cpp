@@ -567,12 +567,16 @@ std::optional<QString> TfmTRoute::refusal() const
                                                     {vozrGraf, u"Возвр."_qs},
                                                     {viezdFakt, u"Факт. выезд"_qs},
                                                     {vozrFakt, u"Факт. возвращение"_qs}};
-    for (const auto& [e, name] : times)
-        if (!dateTimeOf(e).isValid())
-            return u"Поле «%1»: «%2» не является датой и временем (дд.мм.гггг чч:мм)."_qs.arg(name, e->text());
-    if (dateTimeOf(vozrGraf) < dateTimeOf(viezdGraf))
+    QDateTime at[4]; // each time read once: a local date-time costs a look-up of the time zone
+    for (int i = 0; i < 4; ++i) {
+        at[i] = dateTimeOf(times[i].first);
+        if (!at[i].isValid())
+            return u"Поле «%1»: «%2» не является датой и временем (дд.мм.гггг чч:мм)."_qs.arg(times[i].second,
+                                                                                        times[i].first->text());
+    }
+    if (at[1] < at[0])
         return u"Возвращение по графику раньше выезда."_qs;
-    if (dateTimeOf(vozrFakt) < dateTimeOf(viezdFakt))
+    if (at[3] < at[2])
         return u"Фактическое возвращение раньше фактического выезда."_qs;
     for (QLineEdit* e : numberEdits_) {
         if (unsent_.contains(e))
