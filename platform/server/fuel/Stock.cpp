@@ -68,15 +68,19 @@ StockPeriod::StockPeriod(ProcedureContext& c, const QDateTime& ds, const QDateTi
     const bool head = ds > monthStart && anyEntry(c, u"data >= :from AND data < :to"_qs, monthStart, ds);
     const bool tail = anyEntry(c, u"data > :from AND data < :to"_qs, dpo, afterEnd);
     const RangeSums h = rangeSums(u"@d >= :ms_start AND @d < :ds"_qs);
-    auto sep = [](const QStringList& parts) { return parts.join(u" || ' ' || "_qs); };
+    auto named = [](const QStringList& corrections) {
+        QStringList columns;
+        for (int k = 0; k < 4; ++k)
+            columns << corrections[k] + u" AS stock_corr%1"_qs.arg(k + 1);
+        return columns.join(u", "_qs);
+    };
     if (ds > dpo || (oneMonth && tail)) {
         // The period's own entries.
         const RangeSums r = rangeSums(u"@d >= :ds AND @d <= :dpo"_qs);
         columns_ = kOpening + (head ? u" + "_qs + h.stock : QString()) + u" AS stock_before, "_qs + r.delivered
                    + u" AS stock_delivered, "_qs + r.transferred + u" AS stock_transferred, "_qs + r.consumed
                    + u" AS stock_consumed, "_qs
-                   + sep({r.corrections[0], r.corrections[1], r.corrections[2], r.corrections[3]})
-                   + u" AS stock_corrections"_qs;
+                   + named({r.corrections[0], r.corrections[1], r.corrections[2], r.corrections[3]});
         return;
     }
     // The months' snapshots less the head and the tail.
@@ -100,7 +104,7 @@ StockPeriod::StockPeriod(ProcedureContext& c, const QDateTime& ds, const QDateTi
                + less(month("delivered"), h.delivered, t.delivered) + u" AS stock_delivered, "_qs
                + less(month("moved_in") + u" - "_qs + month("moved_out"), h.transferred, t.transferred)
                + u" AS stock_transferred, "_qs + less(month("consumed"), h.consumed, t.consumed)
-               + u" AS stock_consumed, "_qs + sep(corrections) + u" AS stock_corrections"_qs;
+               + u" AS stock_consumed, "_qs + named(corrections);
     join_ = oneMonth ? u" LEFT JOIN stock_month m ON m.storage = p.storage AND m.fuel = p.fuel AND m.month = :ms "_qs
                      : u" LEFT JOIN stock_month m ON m.storage = p.storage AND m.fuel = p.fuel "
                        "AND m.month >= :ms AND m.month <= :me "_qs;
@@ -132,8 +136,7 @@ Stock readStock(const Statement& st, int first)
 {
     // Corrections of the period by the component they correct: opening
     // stock, deliveries, consumption, transfers.
-    const QStringList corrections = st.text(first + 4).split(u' ');
-    auto correction = [&](int i) { return corrections.value(i).toDouble(); };
+    auto correction = [&](int i) { return st.real(first + 4 + i); };
     Stock s;
     s.saldoN = round3(st.real(first) + correction(0));
     s.nach = round3(st.real(first + 1) + correction(1));
@@ -183,7 +186,7 @@ std::optional<double> coverageDays(double stock, const Limits& limits, QDate per
 // branch (or of every branch for 0), grouped by settlement: the settlements
 // in the order of their smallest row number (visible or not, as the row
 // order dialog lists them), the rows of each by number.
-QString objectRowsSql(const StockPeriod& period)
+QString objectRowsSql(const StockPeriod& period, int month)
 {
     return QStringLiteral(R"sql(
 WITH firsts AS (
@@ -207,18 +210,16 @@ sums AS (
         (SELECT e.value FROM expense e
           WHERE e.storage = p.storage AND e.fuel = p.fuel AND e.data <= :dpo
           ORDER BY e.data DESC LIMIT 1) AS last_value,
-        (SELECT CASE CAST(strftime('%m', :ds) AS INTEGER)
-                    WHEN 1 THEN pl.mes1 WHEN 2 THEN pl.mes2 WHEN 3 THEN pl.mes3 WHEN 4 THEN pl.mes4
-                    WHEN 5 THEN pl.mes5 WHEN 6 THEN pl.mes6 WHEN 7 THEN pl.mes7 WHEN 8 THEN pl.mes8
-                    WHEN 9 THEN pl.mes9 WHEN 10 THEN pl.mes10 WHEN 11 THEN pl.mes11 ELSE pl.mes12 END
-           FROM planned pl JOIN season se ON se.code = pl.season
-          WHERE pl.storage = p.storage AND pl.fuel = p.fuel
-            AND se.data_s <= :ds AND :ds < datetime(se.data_s, '+1 year')) AS plan_mes,
-)sql") + period.columns() + u"\n    FROM pairs p"_qs + period.join() + period.groupBy() + QStringLiteral(R"sql(
+        (SELECT pl.mes%1 FROM planned pl
+          WHERE pl.season IN (SELECT se.code FROM season se
+                               WHERE se.data_s <= :ds AND :ds < datetime(se.data_s, '+1 year'))
+            AND pl.storage = p.storage AND pl.fuel = p.fuel) AS plan_mes,
+)sql").arg(month) + period.columns() + u"\n    FROM pairs p"_qs + period.join() + period.groupBy() + QStringLiteral(R"sql(
 )
 SELECT x.storage, x.fuel, x.org, x.city, f.fuel_type, x.letter, rg.name, ci.name, x.name, f.name,
        x.last_data, x.last_value, x.zone, COALESCE(x.plan_mes, 0), ft.name,
-       x.stock_before, x.stock_delivered, x.stock_transferred, x.stock_consumed, x.stock_corrections
+       x.stock_before, x.stock_delivered, x.stock_transferred, x.stock_consumed,
+       x.stock_corr1, x.stock_corr2, x.stock_corr3, x.stock_corr4
 FROM sums x
 JOIN fuel f ON f.code = x.fuel
 JOIN fuel_type ft ON ft.code = f.fuel_type
@@ -301,7 +302,7 @@ std::vector<OverviewRow> overviewRows(ProcedureContext& c, qint64 org, const QDa
     std::vector<Object> objects;
     {
         const StockPeriod period(c, ds, dpo);
-        Statement st = c.sql(objectRowsSql(period));
+        Statement st = c.sql(objectRowsSql(period, ds.date().month()));
         st.bind(":org", org);
         period.bind(st);
         QString lastText;

@@ -7,7 +7,7 @@
 // A statement selects StockPeriod::columns() from rows `p` that carry
 // `p.storage` and `p.fuel` (one row per object and fuel), followed by
 // join() after `p` and groupBy() at the end of its FROM and WHERE, with
-// bind() binding the period; readStock() turns the five columns into the
+// bind() binding the period; readStock() turns the eight columns into the
 // figures:
 //
 //   saldo_n = movements in - movements out - consumption + corrections before
@@ -52,7 +52,9 @@ class StockPeriod {
 public:
     StockPeriod(ProcedureContext& c, const QDateTime& ds, const QDateTime& dpo);
 
-    // Five columns, to be read by readStock from their first.
+    // Eight columns (the stock before the period, its deliveries, transfers,
+    // consumption and corrections of each kind), to be read by readStock
+    // from their first.
     const QString& columns() const { return columns_; }
     const QString& join() const { return join_; }
     const QString& groupBy() const { return groupBy_; }
