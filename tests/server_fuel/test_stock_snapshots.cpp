@@ -145,6 +145,13 @@ class StockSnapshotsTest : public QObject {
                              r[0].toString(), r[1].toString(), r[2].toString(), QString::number(k),
                              r[4 + k].toString(), sums[k].toString())));
         }
+        // And the month's latest consumption entry.
+        const QVariant wrongLast = c.scalar(
+            u"SELECT COUNT(*) FROM stock_month m WHERE m.last_data IS NOT (SELECT MAX(data) FROM expense e "
+            "WHERE e.storage = m.storage AND e.fuel = m.fuel AND substr(e.data, 1, 7) = m.month) "
+            "OR m.last_value IS NOT (SELECT value FROM expense e WHERE e.storage = m.storage AND e.fuel = m.fuel "
+            "AND substr(e.data, 1, 7) = m.month ORDER BY e.data DESC LIMIT 1)"_qs);
+        QCOMPARE(wrongLast.toInt(), 0);
         const QVariant missing = c.scalar(
             u"SELECT COUNT(*) FROM (SELECT storage_in AS storage, fuel, substr(data, 1, 7) AS month FROM coming "
             "UNION SELECT storage_out, fuel, substr(data, 1, 7) FROM coming WHERE storage_out IS NOT NULL "
@@ -179,6 +186,7 @@ private Q_SLOTS:
                     db.execScript(u"DROP TRIGGER %1_stock_%2"_qs.arg(QLatin1String(table), QLatin1String(op)));
             db.execScript(u"DROP TRIGGER coming_change_apply; DROP TRIGGER correction_change_apply; "
                           "DROP TRIGGER storage_type_stock; DROP VIEW coming_change; DROP VIEW correction_change; "
+                          "DROP TRIGGER expense_last_apply; DROP VIEW expense_last; "
                           "DROP INDEX coming_day; DROP INDEX expense_day; DROP INDEX correction_day; "
                           "DROP INDEX expense_object; DROP VIEW stock_change; DROP TABLE stock_month; "
                           "DELETE FROM schema_migrations WHERE number IN (160, 170)"_qs);

@@ -9,6 +9,7 @@
 --   consumed   consumption
 --   corr1..4   corrections of the opening stock, deliveries, consumption,
 --              transfers (as entered, signed)
+--   last_data, last_value  the month's latest consumption entry
 -- so that the month's change of stock (closing less the closing before) is
 -- delivered + moved_in - moved_out - consumed + corr1 + corr2 - corr3 + corr4.
 -- The same triggers keep them, in the same transaction, and a change of an
@@ -22,6 +23,10 @@ ALTER TABLE stock_month ADD COLUMN corr1 REAL NOT NULL DEFAULT 0;
 ALTER TABLE stock_month ADD COLUMN corr2 REAL NOT NULL DEFAULT 0;
 ALTER TABLE stock_month ADD COLUMN corr3 REAL NOT NULL DEFAULT 0;
 ALTER TABLE stock_month ADD COLUMN corr4 REAL NOT NULL DEFAULT 0;
+-- The month's latest consumption entry (its day and quantity), empty when
+-- the month has none.
+ALTER TABLE stock_month ADD COLUMN last_data TEXT;
+ALTER TABLE stock_month ADD COLUMN last_value REAL;
 
 DROP TRIGGER coming_stock_insert;
 DROP TRIGGER coming_stock_delete;
@@ -97,20 +102,39 @@ BEGIN
     INSERT INTO coming_change VALUES (NEW.storage_out, NEW.storage_in, NEW.fuel, NEW.data, NEW.value, 1);
 END;
 
+-- The latest consumption entry of an object, fuel and month, read again
+-- from the entries after one of them changed.
+CREATE VIEW expense_last AS SELECT storage, fuel, month FROM stock_month WHERE 0;
+
+CREATE TRIGGER expense_last_apply INSTEAD OF INSERT ON expense_last
+BEGIN
+    UPDATE stock_month
+       SET last_data = (SELECT MAX(e.data) FROM expense e WHERE e.storage = NEW.storage AND e.fuel = NEW.fuel
+                           AND e.data >= NEW.month || '-01' AND e.data < NEW.month || '-32'),
+           last_value = (SELECT e.value FROM expense e WHERE e.storage = NEW.storage AND e.fuel = NEW.fuel
+                            AND e.data >= NEW.month || '-01' AND e.data < NEW.month || '-32'
+                          ORDER BY e.data DESC LIMIT 1)
+     WHERE storage = NEW.storage AND fuel = NEW.fuel AND month = NEW.month;
+END;
+
 CREATE TRIGGER expense_stock_insert AFTER INSERT ON expense
 BEGIN
     INSERT INTO stock_change VALUES (NEW.storage, NEW.fuel, NEW.data, -NEW.value, 0, 0, 0, NEW.value, 0, 0, 0, 0);
+    INSERT INTO expense_last VALUES (NEW.storage, NEW.fuel, substr(NEW.data, 1, 7));
 END;
 
 CREATE TRIGGER expense_stock_delete AFTER DELETE ON expense
 BEGIN
     INSERT INTO stock_change VALUES (OLD.storage, OLD.fuel, OLD.data, OLD.value, 0, 0, 0, -OLD.value, 0, 0, 0, 0);
+    INSERT INTO expense_last VALUES (OLD.storage, OLD.fuel, substr(OLD.data, 1, 7));
 END;
 
 CREATE TRIGGER expense_stock_update AFTER UPDATE OF storage, fuel, data, value ON expense
 BEGIN
     INSERT INTO stock_change VALUES (OLD.storage, OLD.fuel, OLD.data, OLD.value, 0, 0, 0, -OLD.value, 0, 0, 0, 0);
     INSERT INTO stock_change VALUES (NEW.storage, NEW.fuel, NEW.data, -NEW.value, 0, 0, 0, NEW.value, 0, 0, 0, 0);
+    INSERT INTO expense_last VALUES (OLD.storage, OLD.fuel, substr(OLD.data, 1, 7));
+    INSERT INTO expense_last VALUES (NEW.storage, NEW.fuel, substr(NEW.data, 1, 7));
 END;
 
 -- A correction, `sign` 1 added or -1 taken back.
@@ -187,6 +211,15 @@ UPDATE stock_month
        corr1 = x.corr1, corr2 = x.corr2, corr3 = x.corr3, corr4 = x.corr4
   FROM months x
  WHERE stock_month.storage = x.storage AND stock_month.fuel = x.fuel AND stock_month.month = x.month;
+
+UPDATE stock_month
+   SET last_data = (SELECT MAX(e.data) FROM expense e WHERE e.storage = stock_month.storage
+                       AND e.fuel = stock_month.fuel AND e.data >= stock_month.month || '-01'
+                       AND e.data < stock_month.month || '-32'),
+       last_value = (SELECT e.value FROM expense e WHERE e.storage = stock_month.storage
+                        AND e.fuel = stock_month.fuel AND e.data >= stock_month.month || '-01'
+                        AND e.data < stock_month.month || '-32'
+                      ORDER BY e.data DESC LIMIT 1);
 
 -- Whether a period's edges hold any entry at all is one look at these.
 CREATE INDEX coming_day ON coming (data);

@@ -105,11 +105,25 @@ StockPeriod::StockPeriod(ProcedureContext& c, const QDateTime& ds, const QDateTi
                + less(month("moved_in") + u" - "_qs + month("moved_out"), h.transferred, t.transferred)
                + u" AS stock_transferred, "_qs + less(month("consumed"), h.consumed, t.consumed)
                + u" AS stock_consumed, "_qs + named(corrections);
+    monthLast_ = oneMonth && !tail;
     join_ = oneMonth ? u" LEFT JOIN stock_month m ON m.storage = p.storage AND m.fuel = p.fuel AND m.month = :ms "_qs
                      : u" LEFT JOIN stock_month m ON m.storage = p.storage AND m.fuel = p.fuel "
                        "AND m.month >= :ms AND m.month <= :me "_qs;
     if (!oneMonth)
         groupBy_ = u" GROUP BY p.storage, p.fuel "_qs;
+}
+
+QString StockPeriod::lastConsumption() const
+{
+    const QString data = u"(SELECT MAX(e.data) FROM expense e "
+                         "WHERE e.storage = p.storage AND e.fuel = p.fuel AND e.data <= :dpo)"_qs;
+    const QString value = u"(SELECT e.value FROM expense e WHERE e.storage = p.storage AND e.fuel = p.fuel "
+                          "AND e.data <= :dpo ORDER BY e.data DESC LIMIT 1)"_qs;
+    if (!monthLast_)
+        return data + u" AS last_data, "_qs + value + u" AS last_value"_qs;
+    // The month's entries all lie before :dpo: its latest is the latest.
+    return u"COALESCE(m.last_data, "_qs + data + u") AS last_data, CASE WHEN m.last_data IS NULL THEN "_qs + value
+           + u" ELSE m.last_value END AS last_value"_qs;
 }
 
 void StockPeriod::bind(Statement& st) const
@@ -205,16 +219,12 @@ pairs AS (
 ),
 sums AS (
     SELECT p.*,
-        (SELECT MAX(e.data) FROM expense e
-          WHERE e.storage = p.storage AND e.fuel = p.fuel AND e.data <= :dpo) AS last_data,
-        (SELECT e.value FROM expense e
-          WHERE e.storage = p.storage AND e.fuel = p.fuel AND e.data <= :dpo
-          ORDER BY e.data DESC LIMIT 1) AS last_value,
+        %2,
         (SELECT pl.mes%1 FROM planned pl
           WHERE pl.season IN (SELECT se.code FROM season se
                                WHERE se.data_s <= :ds AND :ds < datetime(se.data_s, '+1 year'))
             AND pl.storage = p.storage AND pl.fuel = p.fuel) AS plan_mes,
-)sql").arg(month) + period.columns() + u"\n    FROM pairs p"_qs + period.join() + period.groupBy() + QStringLiteral(R"sql(
+)sql").arg(month).arg(period.lastConsumption()) + period.columns() + u"\n    FROM pairs p"_qs + period.join() + period.groupBy() + QStringLiteral(R"sql(
 )
 SELECT x.storage, x.fuel, x.org, x.city, f.fuel_type, x.letter, rg.name, ci.name, x.name, f.name,
        x.last_data, x.last_value, x.zone, COALESCE(x.plan_mes, 0), ft.name,

@@ -60,10 +60,15 @@ public:
     const QString& groupBy() const { return groupBy_; }
     // Binds :ds, :dpo and the period's other parameters the statement has.
     void bind(Statement& st) const;
+    // Two columns: the day and quantity of the latest consumption up to
+    // :dpo, from the snapshot of :dpo's month when the period lets it be
+    // (one month, nothing after :dpo in it) and it has one.
+    QString lastConsumption() const;
 
 private:
     QDateTime ds_, dpo_;
     QString columns_, join_, groupBy_;
+    bool monthLast_ = false;
 };
 
 Stock readStock(const Statement& st, int firstColumn);
