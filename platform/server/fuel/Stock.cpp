@@ -250,6 +250,15 @@ WHERE (:org = 0 OR s.org = :org)
   AND se.data_s > datetime(:dpo, '-1 year') AND se.data_s <= datetime(:dpo, '+1 year')
 )sql");
 
+// A statement over every branch or one: the branch's condition as an
+// index can use it when there is one branch (`:org` stays bound either way).
+QString forBranch(QString sql, qint64 org)
+{
+    if (org != 0)
+        sql.replace(u"(:org = 0 OR s.org = :org)"_qs, u"(s.org = :org)"_qs);
+    return sql;
+}
+
 void addTotal(std::vector<OverviewRow>& out, const QString& label, const OverviewRow& sum)
 {
     OverviewRow t = sum;
@@ -286,7 +295,7 @@ std::vector<OverviewRow> overviewRows(ProcedureContext& c, qint64 org, const QDa
 {
     std::map<std::pair<qint64, qint64>, Limits> limits;
     {
-        Statement st = c.sql(kComingLimits);
+        Statement st = c.sql(forBranch(kComingLimits, org));
         st.bind(":org", org).bind(":dpo", dpo);
         QString startText;
         std::optional<QDateTime> start;
@@ -312,7 +321,7 @@ std::vector<OverviewRow> overviewRows(ProcedureContext& c, qint64 org, const QDa
     std::vector<Object> objects;
     {
         const StockPeriod period(c, ds, dpo);
-        Statement st = c.sql(objectRowsSql(period, ds.date().month()));
+        Statement st = c.sql(forBranch(objectRowsSql(period, ds.date().month()), org));
         st.bind(":org", org);
         period.bind(st);
         QString lastText;
