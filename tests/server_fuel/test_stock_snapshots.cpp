@@ -118,6 +118,18 @@ class StockSnapshotsTest : public QObject {
         return catalogue->scalar(kFullStock, {storage, fuel, before}).toDouble();
     }
 
+    // Branch 1's overview from the start of `from` to the end of `to`.
+    static void openOverview(StoredProc& overview, QDate from, QDate to)
+    {
+        overview.close();
+        overview.refreshParameters();
+        overview.paramByName(u"@org") = 1;
+        overview.paramByName(u"@data_s") = day(from);
+        overview.paramByName(u"@data_po") = formatDateTime(u"dd/mm/yyyy 23:59:59", to);
+        overview.paramByName(u"@user") = 6;
+        overview.open();
+    }
+
     static double fullStock(const testing::TestCatalogue& c, int storage, int fuel, const QString& before)
     {
         return c.scalar(kFullStock, {storage, fuel, before}).toDouble();
@@ -323,13 +335,7 @@ private Q_SLOTS:
                                                    {month.addMonths(-9).addDays(17), month.addMonths(-2).addDays(3)},
                                                    {month.addMonths(-15).addDays(9), month.addMonths(-15).addDays(9)}};
         for (const auto& [from, to] : periods) {
-            overview.close();
-            overview.refreshParameters();
-            overview.paramByName(u"@org") = 1;
-            overview.paramByName(u"@data_s") = day(from);
-            overview.paramByName(u"@data_po") = formatDateTime(u"dd/mm/yyyy 23:59:59", to);
-            overview.paramByName(u"@user") = 6;
-            overview.open();
+            openOverview(overview, from, to);
             for (const Pair& p : kPairs) {
                 const QString start = QDateTime(from, QTime(0, 0)).toString(u"yyyy-MM-dd HH:mm:ss"_qs);
                 const QString end = QDateTime(to.addDays(1), QTime(0, 0)).toString(u"yyyy-MM-dd HH:mm:ss"_qs);
@@ -415,12 +421,7 @@ private Q_SLOTS:
         const QString end = QDateTime(to, QTime(23, 59, 59)).toString(u"yyyy-MM-dd HH:mm:ss"_qs);
         StoredProc overview(u"spConsumption"_qs, u"usp_consumption;1"_qs);
         overview.setConnection(&conn);
-        overview.refreshParameters();
-        overview.paramByName(u"@org") = 1;
-        overview.paramByName(u"@data_s") = day(from);
-        overview.paramByName(u"@data_po") = formatDateTime(u"dd/mm/yyyy 23:59:59", to);
-        overview.paramByName(u"@user") = 6;
-        overview.open();
+        openOverview(overview, from, to);
         struct Figures {
             double saldoN = 0, nach = 0, perem = 0, post = 0, saldoK = 0;
         };
