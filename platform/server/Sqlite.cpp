@@ -190,6 +190,11 @@ Statement& Statement::bind(const char* name, const QVariant& value)
     return bind(index, value);
 }
 
+bool Statement::hasParameter(const char* name) const
+{
+    return sqlite3_bind_parameter_index(stmt_, name) != 0;
+}
+
 Statement& Statement::bindAll(std::initializer_list<QVariant> values)
 {
     int i = 1;

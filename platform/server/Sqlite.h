@@ -37,6 +37,7 @@ public:
     Statement& bind(int index, const QVariant& value);
     Statement& bind(const char* name, const QVariant& value);
     Statement& bindAll(std::initializer_list<QVariant> values);
+    bool hasParameter(const char* name) const;
 
     bool step(); // true while a row is available
     void run();  // steps to the end

@@ -16,6 +16,8 @@
 
 #include <QRandomGenerator>
 #include <QTest>
+#include <cmath>
+#include <map>
 #include <vector>
 
 using namespace vesk;
@@ -34,6 +36,51 @@ const QString kFullStock = u"SELECT "
                            "-(SELECT TOTAL(value) FROM expense WHERE storage = ?1 AND fuel = ?2 AND data < ?3)"
                            "+(SELECT TOTAL(CASE type WHEN 3 THEN -value ELSE value END) FROM correction"
                            "  WHERE storage = ?1 AND fuel = ?2 AND data < ?3)"_qs;
+
+// The sums of an object and fuel's entries dated from ?3 to before ?4, as
+// the snapshots keep them for a month: deliveries (from outside, from the
+// object itself or from a warehouse), transfers in from another object
+// that is no warehouse, movements out to another object, consumption, and
+// the corrections of each kind.
+const QString kMonthSums =
+    u"SELECT"
+    " (SELECT TOTAL(c.value) FROM coming c LEFT JOIN storage so ON so.code = c.storage_out"
+    "   WHERE c.storage_in = ?1 AND c.fuel = ?2 AND c.data >= ?3 AND c.data < ?4"
+    "   AND (c.storage_out IS NULL OR c.storage_out = ?1 OR so.type = 2)),"
+    " (SELECT TOTAL(c.value) FROM coming c JOIN storage so ON so.code = c.storage_out"
+    "   WHERE c.storage_in = ?1 AND c.fuel = ?2 AND c.data >= ?3 AND c.data < ?4"
+    "   AND c.storage_out <> ?1 AND so.type <> 2),"
+    " (SELECT TOTAL(value) FROM coming WHERE storage_out = ?1 AND storage_in <> ?1 AND fuel = ?2"
+    "   AND data >= ?3 AND data < ?4),"
+    " (SELECT TOTAL(value) FROM expense WHERE storage = ?1 AND fuel = ?2 AND data >= ?3 AND data < ?4),"
+    " (SELECT TOTAL(value) FROM correction WHERE type = 1 AND storage = ?1 AND fuel = ?2 AND data >= ?3 AND data < ?4),"
+    " (SELECT TOTAL(value) FROM correction WHERE type = 2 AND storage = ?1 AND fuel = ?2 AND data >= ?3 AND data < ?4),"
+    " (SELECT TOTAL(value) FROM correction WHERE type = 3 AND storage = ?1 AND fuel = ?2 AND data >= ?3 AND data < ?4),"
+    " (SELECT TOTAL(value) FROM correction WHERE type = 4 AND storage = ?1 AND fuel = ?2 AND data >= ?3 AND data < ?4)"_qs;
+
+// The overview's stock figures of an object and fuel for the period from
+// ?3 to ?4 (inclusive), summed from every entry: the stock before the
+// period, the period's deliveries, transfers in and out, consumption and
+// corrections of each kind, the last consumption up to ?4 (its day and
+// quantity).
+const QString kFullPeriod =
+    u"SELECT ("_qs + kFullStock.mid(7)
+    + u"),"
+      " (SELECT TOTAL(c.value) FROM coming c LEFT JOIN storage so ON so.code = c.storage_out"
+      "   WHERE c.storage_in = ?1 AND c.fuel = ?2 AND c.data >= ?3 AND c.data <= ?4"
+      "   AND (c.storage_out IS NULL OR c.storage_out = ?1 OR so.type = 2)),"
+      " (SELECT TOTAL(c.value) FROM coming c JOIN storage so ON so.code = c.storage_out"
+      "   WHERE c.storage_in = ?1 AND c.fuel = ?2 AND c.data >= ?3 AND c.data <= ?4"
+      "   AND c.storage_out <> ?1 AND so.type <> 2),"
+      " (SELECT TOTAL(value) FROM coming WHERE storage_out = ?1 AND storage_in <> ?1 AND fuel = ?2"
+      "   AND data >= ?3 AND data <= ?4),"
+      " (SELECT TOTAL(value) FROM expense WHERE storage = ?1 AND fuel = ?2 AND data >= ?3 AND data <= ?4),"
+      " (SELECT TOTAL(value) FROM correction WHERE type = 1 AND storage = ?1 AND fuel = ?2 AND data >= ?3 AND data <= ?4),"
+      " (SELECT TOTAL(value) FROM correction WHERE type = 2 AND storage = ?1 AND fuel = ?2 AND data >= ?3 AND data <= ?4),"
+      " (SELECT TOTAL(value) FROM correction WHERE type = 3 AND storage = ?1 AND fuel = ?2 AND data >= ?3 AND data <= ?4),"
+      " (SELECT TOTAL(value) FROM correction WHERE type = 4 AND storage = ?1 AND fuel = ?2 AND data >= ?3 AND data <= ?4),"
+      " (SELECT MAX(data) FROM expense WHERE storage = ?1 AND fuel = ?2 AND data <= ?4),"
+      " (SELECT value FROM expense WHERE storage = ?1 AND fuel = ?2 AND data <= ?4 ORDER BY data DESC LIMIT 1)"_qs;
 
 // The object and fuel pairs the sequence writes to (demo branch 1): boiler
 // house 1 (coal 1), boiler house 2 (coal 2), the warehouse 4 (coals 1 and 2).
@@ -71,6 +118,18 @@ class StockSnapshotsTest : public QObject {
         return catalogue->scalar(kFullStock, {storage, fuel, before}).toDouble();
     }
 
+    // Branch 1's overview from the start of `from` to the end of `to`.
+    static void openOverview(StoredProc& overview, QDate from, QDate to)
+    {
+        overview.close();
+        overview.refreshParameters();
+        overview.paramByName(u"@org") = 1;
+        overview.paramByName(u"@data_s") = day(from);
+        overview.paramByName(u"@data_po") = formatDateTime(u"dd/mm/yyyy 23:59:59", to);
+        overview.paramByName(u"@user") = 6;
+        overview.open();
+    }
+
     static double fullStock(const testing::TestCatalogue& c, int storage, int fuel, const QString& before)
     {
         return c.scalar(kFullStock, {storage, fuel, before}).toDouble();
@@ -80,16 +139,31 @@ class StockSnapshotsTest : public QObject {
     // month with an entry has its row.
     static void compareSnapshotsWithFullRecomputation(const testing::TestCatalogue& c)
     {
-        const auto snapshots = c.rows(u"SELECT storage, fuel, month, closing FROM stock_month"_qs);
+        const auto snapshots = c.rows(u"SELECT storage, fuel, month, closing, delivered, moved_in, moved_out, "
+                                      "consumed, corr1, corr2, corr3, corr4 FROM stock_month"_qs);
         QVERIFY(!snapshots.empty());
         for (const QVariantList& r : snapshots) {
             const QDate first = QDate::fromString(r[2].toString() + u"-01"_qs, u"yyyy-MM-dd"_qs);
+            const QString start = first.toString(u"yyyy-MM-dd 00:00:00"_qs);
             const QString end = first.addMonths(1).toString(u"yyyy-MM-dd 00:00:00"_qs);
             const double expected = fullStock(c, r[0].toInt(), r[1].toInt(), end);
             QVERIFY2(qAbs(r[3].toDouble() - expected) < 1e-6,
                      qPrintable(u"object %1 fuel %2 month %3: snapshot %4, entries %5"_qs.arg(r[0].toString(),
                          r[1].toString(), r[2].toString(), r[3].toString(), QString::number(expected, 'f', 6))));
+            const QVariantList sums = c.rows(kMonthSums, {r[0], r[1], start, end}).front();
+            for (int k = 0; k < 8; ++k)
+                QVERIFY2(qAbs(r[4 + k].toDouble() - sums[k].toDouble()) < 1e-6,
+                         qPrintable(u"object %1 fuel %2 month %3, sum %4: snapshot %5, entries %6"_qs.arg(
+                             r[0].toString(), r[1].toString(), r[2].toString(), QString::number(k),
+                             r[4 + k].toString(), sums[k].toString())));
         }
+        // And the month's latest consumption entry.
+        const QVariant wrongLast = c.scalar(
+            u"SELECT COUNT(*) FROM stock_month m WHERE m.last_data IS NOT (SELECT MAX(data) FROM expense e "
+            "WHERE e.storage = m.storage AND e.fuel = m.fuel AND substr(e.data, 1, 7) = m.month) "
+            "OR m.last_value IS NOT (SELECT value FROM expense e WHERE e.storage = m.storage AND e.fuel = m.fuel "
+            "AND substr(e.data, 1, 7) = m.month ORDER BY e.data DESC LIMIT 1)"_qs);
+        QCOMPARE(wrongLast.toInt(), 0);
         const QVariant missing = c.scalar(
             u"SELECT COUNT(*) FROM (SELECT storage_in AS storage, fuel, substr(data, 1, 7) AS month FROM coming "
             "UNION SELECT storage_out, fuel, substr(data, 1, 7) FROM coming WHERE storage_out IS NOT NULL "
@@ -122,8 +196,12 @@ private Q_SLOTS:
             for (const char* table : {"coming", "expense", "correction"})
                 for (const char* op : {"insert", "update", "delete"})
                     db.execScript(u"DROP TRIGGER %1_stock_%2"_qs.arg(QLatin1String(table), QLatin1String(op)));
-            db.execScript(u"DROP INDEX expense_object; DROP VIEW stock_change; DROP TABLE stock_month; "
-                          "DELETE FROM schema_migrations WHERE number = 160"_qs);
+            db.execScript(u"DROP TRIGGER coming_change_apply; DROP TRIGGER correction_change_apply; "
+                          "DROP TRIGGER storage_type_stock; DROP VIEW coming_change; DROP VIEW correction_change; "
+                          "DROP TRIGGER expense_last_apply; DROP VIEW expense_last; "
+                          "DROP INDEX coming_day; DROP INDEX expense_day; DROP INDEX correction_day; "
+                          "DROP INDEX expense_object; DROP VIEW stock_change; DROP TABLE stock_month; "
+                          "DELETE FROM schema_migrations WHERE number IN (160, 170)"_qs);
             QVERIFY(db.prepare(u"SELECT 1 FROM sqlite_master WHERE type = 'trigger'"_qs).step() == false);
             server::migrate(db);
         }
@@ -257,13 +335,7 @@ private Q_SLOTS:
                                                    {month.addMonths(-9).addDays(17), month.addMonths(-2).addDays(3)},
                                                    {month.addMonths(-15).addDays(9), month.addMonths(-15).addDays(9)}};
         for (const auto& [from, to] : periods) {
-            overview.close();
-            overview.refreshParameters();
-            overview.paramByName(u"@org") = 1;
-            overview.paramByName(u"@data_s") = day(from);
-            overview.paramByName(u"@data_po") = formatDateTime(u"dd/mm/yyyy 23:59:59", to);
-            overview.paramByName(u"@user") = 6;
-            overview.open();
+            openOverview(overview, from, to);
             for (const Pair& p : kPairs) {
                 const QString start = QDateTime(from, QTime(0, 0)).toString(u"yyyy-MM-dd HH:mm:ss"_qs);
                 const QString end = QDateTime(to.addDays(1), QTime(0, 0)).toString(u"yyyy-MM-dd HH:mm:ss"_qs);
@@ -300,6 +372,122 @@ private Q_SLOTS:
                 QVERIFY2(found, qPrintable(where));
             }
         }
+    }
+
+    // The overview for a table of periods against the same figures summed
+    // from every entry: each object row's stock, last consumption and days
+    // of it, each total row's sums; with the warehouse as it is, and turned
+    // into a boiler house (its movements out become transfers in, and the
+    // snapshots' sums follow).
+    void theOverviewEqualsAFullScanOverATableOfPeriods_data()
+    {
+        QTest::addColumn<QDate>("from");
+        QTest::addColumn<QDate>("to");
+        QTest::addColumn<bool>("warehouseTurned");
+        const QDate month(today.year(), today.month(), 1);
+        const QDate yearStart(today.year(), 1, 1);
+        const struct {
+            const char* name;
+            QDate from, to;
+        } periods[] = {
+            {"a whole month", month.addMonths(-5), month.addMonths(-4).addDays(-1)},
+            {"from the month's first day to today", month, today},
+            {"from within the month to today", month.addDays(qMin(9, today.day() - 1)), today},
+            {"one day within a month", month.addMonths(-7).addDays(12), month.addMonths(-7).addDays(12)},
+            {"a month's first day", month.addMonths(-3), month.addMonths(-3)},
+            {"a month's last day", month.addMonths(-2).addDays(-1), month.addMonths(-2).addDays(-1)},
+            {"within one month", month.addMonths(-6).addDays(4), month.addMonths(-6).addDays(20)},
+            {"across two months", month.addMonths(-8).addDays(20), month.addMonths(-7).addDays(5)},
+            {"across several months", month.addMonths(-9).addDays(17), month.addMonths(-2).addDays(3)},
+            {"whole months", month.addMonths(-11), month.addMonths(-8).addDays(-1)},
+            {"across a year", yearStart.addDays(-12), yearStart.addDays(9)},
+            {"a year and more", month.addMonths(-14).addDays(3), month.addDays(-1)},
+            {"before any entry", QDate(2001, 2, 1), QDate(2001, 3, 15)},
+        };
+        for (const bool turned : {false, true})
+            for (const auto& p : periods)
+                QTest::newRow(qPrintable(QString::fromLatin1(p.name) + (turned ? u", warehouse turned"_qs : QString())))
+                    << p.from << p.to << turned;
+    }
+
+    void theOverviewEqualsAFullScanOverATableOfPeriods()
+    {
+        QFETCH(QDate, from);
+        QFETCH(QDate, to);
+        QFETCH(bool, warehouseTurned);
+        catalogue->exec(u"UPDATE storage SET type = ? WHERE code = 4"_qs, {warehouseTurned ? 1 : 2});
+        compareSnapshotsWithFullRecomputation(*catalogue);
+        const QString start = QDateTime(from, QTime(0, 0)).toString(u"yyyy-MM-dd HH:mm:ss"_qs);
+        const QString end = QDateTime(to, QTime(23, 59, 59)).toString(u"yyyy-MM-dd HH:mm:ss"_qs);
+        StoredProc overview(u"spConsumption"_qs, u"usp_consumption;1"_qs);
+        overview.setConnection(&conn);
+        openOverview(overview, from, to);
+        struct Figures {
+            double saldoN = 0, nach = 0, perem = 0, post = 0, saldoK = 0;
+        };
+        std::map<std::pair<qint64, qint64>, Figures> cityTotals, branchTotals; // by settlement, kind of fuel
+        int objects = 0, totals = 0;
+        bool moved = false;
+        QString failure; // the first figure that differs
+        for (overview.first(); !overview.eof(); overview.next()) {
+            const auto field = [&](const char* name) { return overview.fieldByName(QString::fromLatin1(name)); };
+            const QString where = u"%1 to %2, row %3 %4"_qs.arg(from.toString(Qt::ISODate), to.toString(Qt::ISODate),
+                                                               field("name").asString(), field("fuel").asString());
+            auto check = [&](const char* name, double expected) {
+                if (failure.isEmpty() && qAbs(field(name).asFloat() - expected) >= 1e-6)
+                    failure = where + u": %1 %2, entries %3"_qs.arg(QLatin1String(name), field(name).asString(),
+                                                                    QString::number(expected, 'f', 6));
+            };
+            const std::pair<qint64, qint64> group{field("code_city").asInteger(), field("type").asInteger()};
+            if (field("code").isNull()) { // a total: its rows' figures summed
+                ++totals;
+                const Figures& f = field("code_city").isNull() ? branchTotals[{0, group.second}] : cityTotals[group];
+                check("saldo_n", round(f.saldoN));
+                check("nach", round(f.nach));
+                check("perem", round(f.perem));
+                check("post", round(f.post));
+                check("saldo_k", round(f.saldoK));
+                continue;
+            }
+            ++objects;
+            const QVariantList e = catalogue->rows(kFullPeriod, {field("code").asInteger(),
+                                                                 field("code_fuel").asInteger(), start, end}).front();
+            Figures f;
+            f.saldoN = round(e[0].toDouble() + e[5].toDouble());
+            f.nach = round(e[1].toDouble() + e[6].toDouble());
+            f.perem = round(e[2].toDouble() - e[3].toDouble() + e[8].toDouble());
+            f.post = round(e[4].toDouble() + e[7].toDouble());
+            f.saldoK = round(f.saldoN + f.nach + f.perem - f.post);
+            moved = moved || e[2].toDouble() != 0;
+            check("saldo_n", f.saldoN);
+            check("nach", f.nach);
+            check("perem", f.perem);
+            check("post", f.post);
+            check("saldo_k", f.saldoK);
+            if (e[9].isNull()) {
+                QVERIFY2(field("data").isNull(), qPrintable(where));
+                QVERIFY2(field("den").isNull(), qPrintable(where));
+            } else {
+                QCOMPARE(field("data").asDateTime(), QDateTime::fromString(e[9].toString(), u"yyyy-MM-dd HH:mm:ss"_qs));
+                if (e[10].toDouble() > 0)
+                    check("den", std::round(f.saldoK / e[10].toDouble() * 10.0) / 10.0);
+            }
+            if (field("plan_mes").asFloat() != 0)
+                check("post_mes", std::round(f.post / field("plan_mes").asFloat() * 10000.0) / 100.0);
+            for (Figures* t : {&cityTotals[group], &branchTotals[{0, group.second}]}) {
+                t->saldoN += f.saldoN;
+                t->nach += f.nach;
+                t->perem += f.perem;
+                t->post += f.post;
+                t->saldoK += f.saldoK;
+            }
+        }
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
+        QVERIFY(objects >= 4);
+        QVERIFY(totals >= 2);
+        if (warehouseTurned && from.year() > 2001 && from.daysTo(to) >= 60)
+            QVERIFY2(moved, "the turned warehouse's movements out are transfers");
+        catalogue->exec(u"UPDATE storage SET type = 2 WHERE code = 4"_qs);
     }
 
 private:

@@ -99,11 +99,13 @@ void usp_balance_af(ProcedureContext& c)
     const int saldoN = rs.addColumn(u"saldo_n"_qs, FT::Float), nach = rs.addColumn(u"nach"_qs, FT::Float),
               post = rs.addColumn(u"post"_qs, FT::Float), perem = rs.addColumn(u"perem"_qs, FT::Float),
               saldoK = rs.addColumn(u"saldo_k"_qs, FT::Float);
-    Statement st = c.sql(u"SELECT "_qs + stockColumns()
+    const StockPeriod period(c, ds, dpo);
+    Statement st = c.sql(u"SELECT "_qs + period.columns()
                          + u" FROM (SELECT s.code AS storage, :fuel AS fuel FROM storage s "
-                           "WHERE s.code = :storage AND (:org = 0 OR s.org = :org) AND :fuel IS NOT NULL) p"_qs);
+                           "WHERE s.code = :storage AND (:org = 0 OR s.org = :org) AND :fuel IS NOT NULL) p"_qs
+                         + period.join() + period.groupBy());
     st.bind(":storage", c.raw("@storage")).bind(":fuel", c.raw("@fuel")).bind(":org", org);
-    st.bind(":ds", ds).bind(":dpo", dpo);
+    period.bind(st);
     if (st.step()) {
         const Stock s = readStock(st, 0);
         rs.appendRow();

@@ -111,15 +111,18 @@ void usp_open_expense(ProcedureContext& c)
         st.bindAll({*user});
         st.run();
     }
+    const StockPeriod period(c, day, day.addSecs(24 * 3600 - 1));
     Statement rows = c.sql(u"SELECT p.storage, p.fuel, f.fuel_type, "
                            "(SELECT e.value FROM expense e WHERE e.storage = p.storage AND e.fuel = p.fuel "
                            " AND e.data = :ds), "_qs
-                           + stockColumns()
+                           + period.columns()
                            + u" FROM (SELECT sf.storage, sf.fuel, s.org, sf.sort, s.name FROM storage_fuel sf "
                              "JOIN storage s ON s.code = sf.storage "
                              "WHERE sf.visible = 1 AND s.active = 1 AND (:org = 0 OR s.org = :org)) p "
-                             "JOIN fuel f ON f.code = p.fuel ORDER BY p.org, p.sort, p.name, p.fuel"_qs);
-    rows.bind(":org", org).bind(":ds", day).bind(":dpo", day.addSecs(24 * 3600 - 1));
+                             "JOIN fuel f ON f.code = p.fuel"_qs
+                           + period.join() + period.groupBy() + u" ORDER BY p.org, p.sort, p.name, p.fuel"_qs);
+    rows.bind(":org", org);
+    period.bind(rows);
     const QString insertRow = u"INSERT INTO vrem_expense (code_operator, indx, org, data, storage, fuel, balance, "
                               "value, type) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"_qs;
     int indx = 0;

@@ -7,40 +7,141 @@
 
 namespace vesk::server::fuel {
 
-const QString& stockColumns()
+namespace {
+
+// The sums of the entries of an object and fuel whose day `d` satisfies
+// `range` (an SQL condition on d): deliveries, transfers in - out,
+// consumption, each kind of correction, and the change of stock they make.
+struct RangeSums {
+    QString delivered, transferred, consumed, corrections[4], stock;
+};
+
+RangeSums rangeSums(const QString& range)
 {
-    static const QString columns = QStringLiteral(R"sql(
-        COALESCE((SELECT m.closing FROM stock_month m
-          WHERE m.storage = p.storage AND m.fuel = p.fuel AND m.month < substr(:ds, 1, 7)
-          ORDER BY m.month DESC LIMIT 1), 0)
-      + (SELECT TOTAL(c.value) FROM coming c
-          WHERE c.storage_in = p.storage AND c.fuel = p.fuel AND c.data >= substr(:ds, 1, 7) AND c.data < :ds)
-      - (SELECT TOTAL(c.value) FROM coming c
-          WHERE c.storage_out = p.storage AND c.fuel = p.fuel AND c.storage_in <> p.storage
-            AND c.data >= substr(:ds, 1, 7) AND c.data < :ds)
-      - (SELECT TOTAL(e.value) FROM expense e
-          WHERE e.storage = p.storage AND e.fuel = p.fuel AND e.data >= substr(:ds, 1, 7) AND e.data < :ds)
-      + (SELECT TOTAL(CASE r.type WHEN 3 THEN -r.value ELSE r.value END) FROM correction r
-          WHERE r.storage = p.storage AND r.fuel = p.fuel AND r.data >= substr(:ds, 1, 7) AND r.data < :ds) AS stock_before,
-        (SELECT TOTAL(c.value) FROM coming c LEFT JOIN storage so ON so.code = c.storage_out
-          WHERE c.storage_in = p.storage AND c.fuel = p.fuel AND c.data >= :ds AND c.data <= :dpo
-            AND (c.storage_out IS NULL OR c.storage_out = c.storage_in OR so.type = 2)) AS stock_delivered,
-        (SELECT TOTAL(c.value) FROM coming c JOIN storage so ON so.code = c.storage_out
-          WHERE c.storage_in = p.storage AND c.fuel = p.fuel AND c.data >= :ds AND c.data <= :dpo
-            AND c.storage_out <> c.storage_in AND so.type <> 2)
-      - (SELECT TOTAL(c.value) FROM coming c
-          WHERE c.storage_out = p.storage AND c.fuel = p.fuel AND c.storage_in <> p.storage
-            AND c.data >= :ds AND c.data <= :dpo) AS stock_transferred,
-        (SELECT TOTAL(e.value) FROM expense e
-          WHERE e.storage = p.storage AND e.fuel = p.fuel AND e.data >= :ds AND e.data <= :dpo) AS stock_consumed,
-        (SELECT TOTAL(CASE WHEN r.type = 1 THEN r.value ELSE 0 END) || ' '
-             || TOTAL(CASE WHEN r.type = 2 THEN r.value ELSE 0 END) || ' '
-             || TOTAL(CASE WHEN r.type = 3 THEN r.value ELSE 0 END) || ' '
-             || TOTAL(CASE WHEN r.type = 4 THEN r.value ELSE 0 END)
-           FROM correction r
-          WHERE r.storage = p.storage AND r.fuel = p.fuel AND r.data >= :ds AND r.data <= :dpo) AS stock_corrections
-)sql");
-    return columns;
+    auto on = [&](const QString& column) { return QString(range).replace(u"@d"_qs, column); };
+    RangeSums r;
+    const QString in = u"(SELECT TOTAL(c.value) FROM coming c WHERE c.storage_in = p.storage AND c.fuel = p.fuel AND "_qs
+                       + on(u"c.data"_qs) + u")"_qs;
+    const QString out = u"(SELECT TOTAL(c.value) FROM coming c WHERE c.storage_out = p.storage AND c.fuel = p.fuel "
+                        "AND c.storage_in <> p.storage AND "_qs
+                        + on(u"c.data"_qs) + u")"_qs;
+    r.delivered = u"(SELECT TOTAL(c.value) FROM coming c LEFT JOIN storage so ON so.code = c.storage_out "
+                  "WHERE c.storage_in = p.storage AND c.fuel = p.fuel AND "_qs
+                  + on(u"c.data"_qs)
+                  + u" AND (c.storage_out IS NULL OR c.storage_out = c.storage_in OR so.type = 2))"_qs;
+    r.transferred = u"((SELECT TOTAL(c.value) FROM coming c JOIN storage so ON so.code = c.storage_out "
+                    "WHERE c.storage_in = p.storage AND c.fuel = p.fuel AND "_qs
+                    + on(u"c.data"_qs) + u" AND c.storage_out <> c.storage_in AND so.type <> 2) - "_qs + out + u")"_qs;
+    r.consumed = u"(SELECT TOTAL(e.value) FROM expense e WHERE e.storage = p.storage AND e.fuel = p.fuel AND "_qs
+                 + on(u"e.data"_qs) + u")"_qs;
+    for (int t = 0; t < 4; ++t)
+        r.corrections[t] = u"(SELECT TOTAL(r.value) FROM correction r WHERE r.storage = p.storage "
+                           "AND r.fuel = p.fuel AND r.type = %1 AND "_qs.arg(t + 1)
+                           + on(u"r.data"_qs) + u")"_qs;
+    r.stock = in + u" - "_qs + out + u" - "_qs + r.consumed
+              + u" + (SELECT TOTAL(CASE r.type WHEN 3 THEN -r.value ELSE r.value END) FROM correction r "
+                "WHERE r.storage = p.storage AND r.fuel = p.fuel AND "_qs
+              + on(u"r.data"_qs) + u")"_qs;
+    return r;
+}
+
+bool anyEntry(ProcedureContext& c, const QString& range, const QDateTime& from, const QDateTime& to)
+{
+    Statement st = c.sql(u"SELECT EXISTS (SELECT 1 FROM coming WHERE %1) OR EXISTS (SELECT 1 FROM expense WHERE %1) "
+                         "OR EXISTS (SELECT 1 FROM correction WHERE %1)"_qs.arg(range));
+    st.bind(":from", from).bind(":to", to);
+    return st.step() && st.integer(0) != 0;
+}
+
+QString monthText(QDate d) { return d.toString(u"yyyy-MM"_qs); }
+
+const QString kOpening = u"COALESCE((SELECT m0.closing FROM stock_month m0 WHERE m0.storage = p.storage "
+                         "AND m0.fuel = p.fuel AND m0.month < :ms ORDER BY m0.month DESC LIMIT 1), 0)"_qs;
+
+} // namespace
+
+StockPeriod::StockPeriod(ProcedureContext& c, const QDateTime& ds, const QDateTime& dpo) : ds_(ds), dpo_(dpo)
+{
+    const QDateTime monthStart(QDate(ds.date().year(), ds.date().month(), 1), QTime(0, 0));
+    const QDateTime afterEnd(QDate(dpo.date().year(), dpo.date().month(), 1).addMonths(1), QTime(0, 0));
+    const bool oneMonth = monthText(ds.date()) == monthText(dpo.date());
+    const bool head = ds > monthStart && anyEntry(c, u"data >= :from AND data < :to"_qs, monthStart, ds);
+    const bool tail = anyEntry(c, u"data > :from AND data < :to"_qs, dpo, afterEnd);
+    const RangeSums h = rangeSums(u"@d >= :ms_start AND @d < :ds"_qs);
+    auto named = [](const QStringList& corrections) {
+        QStringList columns;
+        for (int k = 0; k < 4; ++k)
+            columns << corrections[k] + u" AS stock_corr%1"_qs.arg(k + 1);
+        return columns.join(u", "_qs);
+    };
+    if (ds > dpo || (oneMonth && tail)) {
+        // The period's own entries.
+        const RangeSums r = rangeSums(u"@d >= :ds AND @d <= :dpo"_qs);
+        columns_ = kOpening + (head ? u" + "_qs + h.stock : QString()) + u" AS stock_before, "_qs + r.delivered
+                   + u" AS stock_delivered, "_qs + r.transferred + u" AS stock_transferred, "_qs + r.consumed
+                   + u" AS stock_consumed, "_qs
+                   + named({r.corrections[0], r.corrections[1], r.corrections[2], r.corrections[3]});
+        return;
+    }
+    // The months' snapshots less the head and the tail.
+    const RangeSums t = rangeSums(u"@d > :dpo AND @d < :me_end"_qs);
+    auto month = [&](const char* column) -> QString {
+        return oneMonth ? u"COALESCE(m.%1, 0)"_qs.arg(QLatin1String(column))
+                        : u"TOTAL(m.%1)"_qs.arg(QLatin1String(column));
+    };
+    auto less = [&](QString sum, const QString& headPart, const QString& tailPart) -> QString {
+        if (head)
+            sum += u" - "_qs + headPart;
+        if (tail)
+            sum += u" - "_qs + tailPart;
+        return u"("_qs + sum + u")"_qs;
+    };
+    QStringList corrections;
+    for (int k = 0; k < 4; ++k)
+        corrections << less(month(QStringLiteral("corr%1").arg(k + 1).toLatin1().constData()), h.corrections[k],
+                            t.corrections[k]);
+    columns_ = kOpening + (head ? u" + "_qs + h.stock : QString()) + u" AS stock_before, "_qs
+               + less(month("delivered"), h.delivered, t.delivered) + u" AS stock_delivered, "_qs
+               + less(month("moved_in") + u" - "_qs + month("moved_out"), h.transferred, t.transferred)
+               + u" AS stock_transferred, "_qs + less(month("consumed"), h.consumed, t.consumed)
+               + u" AS stock_consumed, "_qs + named(corrections);
+    monthLast_ = oneMonth && !tail;
+    join_ = oneMonth ? u" LEFT JOIN stock_month m ON m.storage = p.storage AND m.fuel = p.fuel AND m.month = :ms "_qs
+                     : u" LEFT JOIN stock_month m ON m.storage = p.storage AND m.fuel = p.fuel "
+                       "AND m.month >= :ms AND m.month <= :me "_qs;
+    if (!oneMonth)
+        groupBy_ = u" GROUP BY p.storage, p.fuel "_qs;
+}
+
+QString StockPeriod::lastConsumption() const
+{
+    const QString data = u"(SELECT MAX(e.data) FROM expense e "
+                         "WHERE e.storage = p.storage AND e.fuel = p.fuel AND e.data <= :dpo)"_qs;
+    const QString value = u"(SELECT e.value FROM expense e WHERE e.storage = p.storage AND e.fuel = p.fuel "
+                          "AND e.data <= :dpo ORDER BY e.data DESC LIMIT 1)"_qs;
+    if (!monthLast_)
+        return data + u" AS last_data, "_qs + value + u" AS last_value"_qs;
+    // The month's entries all lie before :dpo: its latest is the latest.
+    return u"COALESCE(m.last_data, "_qs + data + u") AS last_data, CASE WHEN m.last_data IS NULL THEN "_qs + value
+           + u" ELSE m.last_value END AS last_value"_qs;
+}
+
+void StockPeriod::bind(Statement& st) const
+{
+    const QDateTime monthStart(QDate(ds_.date().year(), ds_.date().month(), 1), QTime(0, 0));
+    const QDateTime afterEnd(QDate(dpo_.date().year(), dpo_.date().month(), 1).addMonths(1), QTime(0, 0));
+    if (st.hasParameter(":ds"))
+        st.bind(":ds", ds_);
+    if (st.hasParameter(":dpo"))
+        st.bind(":dpo", dpo_);
+    if (st.hasParameter(":ms"))
+        st.bind(":ms", monthText(ds_.date()));
+    if (st.hasParameter(":me"))
+        st.bind(":me", monthText(dpo_.date()));
+    if (st.hasParameter(":ms_start"))
+        st.bind(":ms_start", monthStart);
+    if (st.hasParameter(":me_end"))
+        st.bind(":me_end", afterEnd);
 }
 
 double round3(double v) { return std::round(v * 1000.0) / 1000.0; }
@@ -49,8 +150,7 @@ Stock readStock(const Statement& st, int first)
 {
     // Corrections of the period by the component they correct: opening
     // stock, deliveries, consumption, transfers.
-    const QStringList corrections = st.text(first + 4).split(u' ');
-    auto correction = [&](int i) { return corrections.value(i).toDouble(); };
+    auto correction = [&](int i) { return st.real(first + 4 + i); };
     Stock s;
     s.saldoN = round3(st.real(first) + correction(0));
     s.nach = round3(st.real(first + 1) + correction(1));
@@ -100,9 +200,9 @@ std::optional<double> coverageDays(double stock, const Limits& limits, QDate per
 // branch (or of every branch for 0), grouped by settlement: the settlements
 // in the order of their smallest row number (visible or not, as the row
 // order dialog lists them), the rows of each by number.
-const QString& objectRowsSql()
+QString objectRowsSql(const StockPeriod& period, int month)
 {
-    static const QString text = QStringLiteral(R"sql(
+    return QStringLiteral(R"sql(
 WITH firsts AS (
     SELECT s.org, s.city, MIN(sf.sort) AS city_first
     FROM storage_fuel sf JOIN storage s ON s.code = sf.storage
@@ -119,24 +219,17 @@ pairs AS (
 ),
 sums AS (
     SELECT p.*,
-        (SELECT MAX(e.data) FROM expense e
-          WHERE e.storage = p.storage AND e.fuel = p.fuel AND e.data <= :dpo) AS last_data,
-        (SELECT e.value FROM expense e
-          WHERE e.storage = p.storage AND e.fuel = p.fuel AND e.data <= :dpo
-          ORDER BY e.data DESC LIMIT 1) AS last_value,
-        (SELECT CASE CAST(strftime('%m', :ds) AS INTEGER)
-                    WHEN 1 THEN pl.mes1 WHEN 2 THEN pl.mes2 WHEN 3 THEN pl.mes3 WHEN 4 THEN pl.mes4
-                    WHEN 5 THEN pl.mes5 WHEN 6 THEN pl.mes6 WHEN 7 THEN pl.mes7 WHEN 8 THEN pl.mes8
-                    WHEN 9 THEN pl.mes9 WHEN 10 THEN pl.mes10 WHEN 11 THEN pl.mes11 ELSE pl.mes12 END
-           FROM planned pl JOIN season se ON se.code = pl.season
-          WHERE pl.storage = p.storage AND pl.fuel = p.fuel
-            AND se.data_s <= :ds AND :ds < datetime(se.data_s, '+1 year')) AS plan_mes,
-)sql") + stockColumns() + QStringLiteral(R"sql(
-    FROM pairs p
+        %2,
+        (SELECT pl.mes%1 FROM planned pl
+          WHERE pl.season IN (SELECT se.code FROM season se
+                               WHERE se.data_s <= :ds AND :ds < datetime(se.data_s, '+1 year'))
+            AND pl.storage = p.storage AND pl.fuel = p.fuel) AS plan_mes,
+)sql").arg(month).arg(period.lastConsumption()) + period.columns() + u"\n    FROM pairs p"_qs + period.join() + period.groupBy() + QStringLiteral(R"sql(
 )
 SELECT x.storage, x.fuel, x.org, x.city, f.fuel_type, x.letter, rg.name, ci.name, x.name, f.name,
        x.last_data, x.last_value, x.zone, COALESCE(x.plan_mes, 0), ft.name,
-       x.stock_before, x.stock_delivered, x.stock_transferred, x.stock_consumed, x.stock_corrections
+       x.stock_before, x.stock_delivered, x.stock_transferred, x.stock_consumed,
+       x.stock_corr1, x.stock_corr2, x.stock_corr3, x.stock_corr4
 FROM sums x
 JOIN fuel f ON f.code = x.fuel
 JOIN fuel_type ft ON ft.code = f.fuel_type
@@ -144,7 +237,6 @@ JOIN city ci ON ci.code = x.city
 LEFT JOIN region rg ON rg.code = ci.region
 ORDER BY x.org, x.city_first, x.city, x.sort, x.name, x.fuel
 )sql");
-    return text;
 }
 
 // Limits of the months after the period end, for the coverage.
@@ -157,6 +249,15 @@ JOIN storage s ON s.code = pl.storage
 WHERE (:org = 0 OR s.org = :org)
   AND se.data_s > datetime(:dpo, '-1 year') AND se.data_s <= datetime(:dpo, '+1 year')
 )sql");
+
+// A statement over every branch or one: the branch's condition as an
+// index can use it when there is one branch (`:org` stays bound either way).
+QString forBranch(QString sql, qint64 org)
+{
+    if (org != 0)
+        sql.replace(u"(:org = 0 OR s.org = :org)"_qs, u"(s.org = :org)"_qs);
+    return sql;
+}
 
 void addTotal(std::vector<OverviewRow>& out, const QString& label, const OverviewRow& sum)
 {
@@ -194,7 +295,7 @@ std::vector<OverviewRow> overviewRows(ProcedureContext& c, qint64 org, const QDa
 {
     std::map<std::pair<qint64, qint64>, Limits> limits;
     {
-        Statement st = c.sql(kComingLimits);
+        Statement st = c.sql(forBranch(kComingLimits, org));
         st.bind(":org", org).bind(":dpo", dpo);
         QString startText;
         std::optional<QDateTime> start;
@@ -219,8 +320,10 @@ std::vector<OverviewRow> overviewRows(ProcedureContext& c, qint64 org, const QDa
     };
     std::vector<Object> objects;
     {
-        Statement st = c.sql(objectRowsSql());
-        st.bind(":org", org).bind(":ds", ds).bind(":dpo", dpo);
+        const StockPeriod period(c, ds, dpo);
+        Statement st = c.sql(forBranch(objectRowsSql(period, ds.date().month()), org));
+        st.bind(":org", org);
+        period.bind(st);
         QString lastText;
         std::optional<QDateTime> lastData;
         while (st.step()) {

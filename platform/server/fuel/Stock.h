@@ -4,9 +4,11 @@
 // entry cards' balance (usp_balance_af) and the batch consumption's staging
 // rows (usp_open_expense).
 //
-// A statement selects stockColumns() from rows `p` that carry `p.storage` and
-// `p.fuel`, with the period bound as :ds and :dpo (inclusive); readStock()
-// turns the five columns into the figures:
+// A statement selects StockPeriod::columns() from rows `p` that carry
+// `p.storage` and `p.fuel` (one row per object and fuel), followed by
+// join() after `p` and groupBy() at the end of its FROM and WHERE, with
+// bind() binding the period; readStock() turns the eight columns into the
+// figures:
 //
 //   saldo_n = movements in - movements out - consumption + corrections before
 //             :ds (consumption corrections negative), + opening-stock
@@ -16,17 +18,20 @@
 //   post    = consumption of the period + consumption corrections
 //   saldo_k = saldo_n + nach + perem - post
 //
-// The stock before :ds is read from the monthly snapshots (stock_month, kept
-// by the triggers of fuel/0160_stock_snapshots.sql): the closing stock of
-// the latest month before :ds's month, plus that month's entries before
-// :ds. So a row reads one snapshot and the entries from the start of :ds's
-// month to :dpo, whatever the years behind it.
+// The monthly snapshots (stock_month, kept by the triggers of
+// fuel/0160_stock_snapshots.sql and 0170_stock_month_sums.sql) hold each
+// month's closing stock and its own sums of deliveries, transfers in and
+// out, consumption and corrections by kind. The stock before :ds is the
+// closing stock of the latest month before :ds's month plus that month's
+// entries before :ds (the head). The period's sums are the months from
+// :ds's to :dpo's, read from their snapshots, less the head and less the
+// entries of :dpo's month after :dpo (the tail). A head or a tail without
+// any entry at all (one look at the entries' day index when the period is
+// set up) is not read per row; so a period of whole months, or from a
+// month's first day to today, reads one snapshot range per row and no
+// entries. When the tail has entries and the period lies within one month,
+// the period's entries are summed instead (fewer than the month's).
 //
-// A movement whose source is empty, the destination itself or a warehouse
-// is a delivery for its destination; any other is a transfer. For the
-// source every movement out is a transfer out. Figures are rounded to three
-// decimals.
-
 #include "server/Procedure.h"
 #include "server/Sqlite.h"
 
@@ -41,8 +46,30 @@ struct Stock {
     double saldoN = 0, nach = 0, perem = 0, post = 0, saldoK = 0;
 };
 
-// Five columns, to be read by readStock from their first.
-const QString& stockColumns();
+// The stock arithmetic of one period, shaped for it (which edges need
+// reading) from the entries there are when it is made.
+class StockPeriod {
+public:
+    StockPeriod(ProcedureContext& c, const QDateTime& ds, const QDateTime& dpo);
+
+    // Eight columns (the stock before the period, its deliveries, transfers,
+    // consumption and corrections of each kind), to be read by readStock
+    // from their first.
+    const QString& columns() const { return columns_; }
+    const QString& join() const { return join_; }
+    const QString& groupBy() const { return groupBy_; }
+    // Binds :ds, :dpo and the period's other parameters the statement has.
+    void bind(Statement& st) const;
+    // Two columns: the day and quantity of the latest consumption up to
+    // :dpo, from the snapshot of :dpo's month when the period lets it be
+    // (one month, nothing after :dpo in it) and it has one.
+    QString lastConsumption() const;
+
+private:
+    QDateTime ds_, dpo_;
+    QString columns_, join_, groupBy_;
+    bool monthLast_ = false;
+};
 
 Stock readStock(const Statement& st, int firstColumn);
 
