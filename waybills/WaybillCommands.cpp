@@ -167,7 +167,6 @@ CardCaller mainWindow()
 {
     CardCaller caller;
     caller.branch = branch();
-    caller.parent = mainFrame().frameWidget();
     return caller;
 }
 
@@ -255,7 +254,6 @@ void BRouteAddClick()
         return;
     CardListsClosed closing;
     TfmTRoute& f = card();
-    f.branch = QVariant();
     const vesk::Dataset& vehicles = SQL->spTConsumption;
     const QVariant vehicle = currentValue(vehicles, u"code");
     if (vehicle.isNull()) {
@@ -441,7 +439,6 @@ void BRouteEditClick()
     if (!branchChosen() || !waybillChosen())
         return;
     CardListsClosed closing;
-    card().branch = QVariant();
     const vesk::Dataset& r = SQL->spTRoute;
     const int code = r.fieldByName(u"code").value().toInt();
     const int vehicleCode = currentValue(SQL->spTConsumption, u"code").toInt();

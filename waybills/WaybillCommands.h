@@ -25,7 +25,6 @@ void BRouteDelClick();
 // Who fills and writes the card.
 struct CardCaller {
     QVariant branch;           // @org of the card's lists, @code_org of the write
-    QWidget* parent = nullptr; // the parent of the boxes shown before the card
     // The journal handles neither the second fuel, nor the day's mileage and
     // the total distance, nor the watermark: its write sends `kept` for them
     // (an edit: the row's stored values) or leaves them to the server (an add).

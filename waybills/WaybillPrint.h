@@ -77,7 +77,8 @@ const CellMap& cellMap(WaybillForm form, PrintVariant variant);
 
 // Prints the current row of `list`. The main window's variant says
 // "Сперва необходимо добавить путевой лист." when the list has no waybill,
-// the journal's does nothing; a kind without a form prints nothing. Throws vesk::Error when the print fails: no workbook is left.
+// the journal's does nothing; a kind without a form prints nothing. Throws
+// vesk::Error when the print fails: no workbook is left.
 void PrintWaybill(Dataset& list, PrintVariant variant, int formChoice, QWidget* parent);
 
 // `BRoutePrintClick`: the main window's waybill list and print-form choice.

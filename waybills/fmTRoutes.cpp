@@ -321,7 +321,7 @@ void TfmTRoutes::BitBtn1Click()
     f.Set_Layout(false);
     JournalCard::switchOffUnsent();
 
-    const CardCaller caller{.branch = branch, .parent = this, .journal = true, .kept = {}};
+    const CardCaller caller{.branch = branch, .journal = true, .kept = {}};
     if (vesk::waybills::showCard(u"Добавление путевого листа"_qs, 0, u"i"_qs,
                                  u"Невозможно добавить повторяющиеся данные"_qs, caller)
         == QDialog::Accepted)
@@ -353,7 +353,7 @@ void TfmTRoutes::BitBtn2Click()
     JournalCard journalCard(branch);
     const int code = row.fieldByName(u"code").value().toInt();
     const CardCaller caller{
-        .branch = branch, .parent = this, .journal = true, .kept = vesk::waybills::keptValues(row)};
+        .branch = branch, .journal = true, .kept = vesk::waybills::keptValues(row)};
     vesk::waybills::fillForEdit(row, caller);
     JournalCard::switchOffUnsent();
     if (vesk::waybills::showCard(
@@ -373,7 +373,7 @@ void TfmTRoutes::BitBtn3Click()
     if (!vesk::waybills::deleteConfirmed(row, this))
         return;
     const CardCaller caller{
-        .branch = org->keyValue(), .parent = this, .journal = true, .kept = vesk::waybills::keptValues(row)};
+        .branch = org->keyValue(), .journal = true, .kept = vesk::waybills::keptValues(row)};
     if (vesk::forms::refused(vesk::waybills::deleteWaybill(code, caller)))
         vesk::ui::showMessage(u"Путевой лист не удалён: его уже нет."_qs, this);
     runAgain();

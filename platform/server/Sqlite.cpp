@@ -134,7 +134,7 @@ Statement::~Statement()
     if (stmt_) {
         sqlite3_reset(stmt_);
         sqlite3_clear_bindings(stmt_);
-        db_->giveBack(QString(), stmt_);
+        db_->giveBack(stmt_);
     }
 }
 
@@ -383,7 +383,7 @@ Statement Database::prepare(const QString& sql)
     return Statement(*this, stmt);
 }
 
-void Database::giveBack(const QString&, sqlite3_stmt* stmt)
+void Database::giveBack(sqlite3_stmt* stmt)
 {
     places_.at(stmt)->push_back(stmt);
 }

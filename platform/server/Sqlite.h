@@ -88,7 +88,7 @@ public:
 
 private:
     friend class Statement;
-    void giveBack(const QString& sql, sqlite3_stmt* stmt);
+    void giveBack(sqlite3_stmt* stmt);
 
     sqlite3* db_ = nullptr;
     std::map<QString, std::vector<sqlite3_stmt*>> cache_; // the idle statements of each text
