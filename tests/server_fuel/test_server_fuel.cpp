@@ -196,6 +196,57 @@ private Q_SLOTS:
             QCOMPARE(list.fieldByName(u"data").asDateTime(), QDateTime(QDate(2026, 3, 9), QTime(0, 0)));
     }
 
+    // "Обеспеченность": the days the closing stock lasts from the day after
+    // the period, each day burning its month's daily limit (March 310, so 10
+    // a day, April 300, so 10, May none, June 600, so 20); worked out by hand
+    // for a period ending March 10, 2026.
+    void coverageRunsThroughTheMonthsLimits_data()
+    {
+        QTest::addColumn<double>("stock");
+        QTest::addColumn<QVariant>("days"); // Null: beyond a year
+        QTest::newRow("within March") << 161.0 << QVariant(16.1);
+        QTest::newRow("the rest of March exactly") << 210.0 << QVariant(21.0);
+        QTest::newRow("into April") << 300.0 << QVariant(30.0); // 21 + 90 / 10
+        QTest::newRow("over a May without a limit into June") << 600.0 << QVariant(86.5); // 21 + 30 + 31 + 90 / 20
+        QTest::newRow("beyond a year") << 100000.0 << QVariant();
+    }
+    void coverageRunsThroughTheMonthsLimits()
+    {
+        QFETCH(double, stock);
+        QFETCH(QVariant, days);
+        testing::TestCatalogue fixture{false};
+        {
+            server::Database db(server::catalogueFile(fixture.dir.path(), fixture.name), false);
+            exec(db, u"INSERT INTO org (code, name, full_name) VALUES (1, 'Первый', 'Первый филиал')"_qs);
+            exec(db, u"INSERT INTO city (code, name, org) VALUES (1, 'Верхний', 1)"_qs);
+            exec(db, u"INSERT INTO fuel (code, name, fuel_type) VALUES (1, 'Уголь А', 1)"_qs);
+            exec(db, u"INSERT INTO storage (code, name, org, city, type) VALUES (1, 'Котельная 1', 1, 1, 1)"_qs);
+            exec(db, u"INSERT INTO storage_fuel (storage, fuel, sort) VALUES (1, 1, 1)"_qs);
+            exec(db, u"INSERT INTO season (code, name, data_s) VALUES (1, '2025-2026', '2025-07-01 00:00:00')"_qs);
+            exec(db, u"INSERT INTO planned (season, storage, fuel, mes3, mes4, mes6) VALUES (1, 1, 1, 310, 300, 600)"_qs);
+            db.run(u"INSERT INTO coming (storage_out, storage_in, fuel, data, value) VALUES (NULL, 1, 1, "
+                   "'2026-02-10 00:00:00', ?)"_qs,
+                   {stock});
+        }
+        Connection fixtureConn;
+        fixtureConn.setConnectionString(fixture.connectionString());
+        StoredProc list(u"spConsumption"_qs, u"usp_consumption;1"_qs);
+        list.setConnection(&fixtureConn);
+        list.refreshParameters();
+        list.paramByName(u"@org") = 1;
+        list.paramByName(u"@data_s") = periodStart(QDate(2026, 3, 1));
+        list.paramByName(u"@data_po") = periodEnd(QDate(2026, 3, 10));
+        list.paramByName(u"@user") = 2;
+        list.open();
+        QCOMPARE(list.fieldByName(u"saldo_k").asFloat(), stock);
+        const QVariant got = list.fieldByName(u"ost").value().raw();
+        if (!days.isValid()) {
+            QVERIFY2(got.isNull(), qPrintable(got.toString()));
+            return;
+        }
+        QCOMPARE(got.toDouble(), days.toDouble());
+    }
+
     void theOverviewAndTheRowOrderDialogListRowsInOneOrder()
     {
         // Row numbers that interleave two settlements: Верхний 1, Озёрный 2, Верхний 3, Озёрный 4.

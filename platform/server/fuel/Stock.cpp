@@ -173,34 +173,52 @@ Stock readStock(const Statement& st, int first)
 
 namespace {
 
-// The monthly limits of one object and fuel, by (year, month).
-using Limits = std::map<std::pair<int, int>, double>;
+// The monthly limits of one object and fuel: (year * 12 + month - 1,
+// limit), as the seasons list them; a month listed twice has its last.
+using Limits = std::vector<std::pair<int, double>>;
 
-double limitOf(const Limits& limits, QDate month)
+double limitOf(const Limits& limits, int year, int month)
 {
-    const auto it = limits.find({month.year(), month.month()});
-    return it == limits.end() ? 0.0 : it->second;
+    const int key = year * 12 + month - 1;
+    for (auto it = limits.rbegin(); it != limits.rend(); ++it)
+        if (it->first == key)
+            return it->second;
+    return 0.0;
+}
+
+int daysIn(int year, int month)
+{
+    static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+    return month == 2 && leap ? 29 : kDays[month - 1];
 }
 
 // Days the closing stock lasts from the day after the period end, each day
 // burning its month's daily limit; nothing when it lasts beyond a year.
+// (Counted in plain year, month and day: the overview works it out for
+// every row.)
 std::optional<double> coverageDays(double stock, const Limits& limits, QDate periodEnd)
 {
     if (stock <= 0)
         return 0.0;
-    double days = 0;
-    QDate day = periodEnd.addDays(1);
+    const QDate first = periodEnd.addDays(1);
     const QDate horizon = periodEnd.addYears(1);
-    while (day <= horizon) {
-        const QDate monthStart(day.year(), day.month(), 1);
-        const int inMonth = monthStart.daysInMonth();
-        const int left = inMonth - day.day() + 1;
-        const double daily = limitOf(limits, monthStart) / inMonth;
+    int year = first.year(), month = first.month(), day = first.day();
+    double days = 0;
+    while (year < horizon.year() || (year == horizon.year() && (month < horizon.month()
+                                                                 || (month == horizon.month() && day <= horizon.day())))) {
+        const int inMonth = daysIn(year, month);
+        const int left = inMonth - day + 1;
+        const double daily = limitOf(limits, year, month) / inMonth;
         if (daily > 0 && stock <= daily * left)
             return std::round((days + stock / daily) * 10.0) / 10.0;
         stock -= daily * left;
         days += left;
-        day = monthStart.addMonths(1);
+        day = 1;
+        if (++month > 12) {
+            month = 1;
+            ++year;
+        }
     }
     return std::nullopt;
 }
@@ -308,18 +326,19 @@ std::vector<OverviewRow> overviewRows(ProcedureContext& c, qint64 org, const QDa
         Statement st = c.sql(forBranch(kComingLimits, org));
         st.bind(":org", org).bind(":dpo", dpo);
         QString startText;
-        std::optional<QDateTime> start;
+        std::optional<int> startYear;
         while (st.step()) {
             if (st.text(2) != startText) { // the rows of a season share its start
                 startText = st.text(2);
-                start = fromStoredDateTime(startText);
+                const std::optional<QDateTime> start = fromStoredDateTime(startText);
+                startYear = start ? std::optional(start->date().year()) : std::nullopt;
             }
-            if (!start)
+            if (!startYear)
                 continue;
             Limits& l = limits[{st.integer(0), st.integer(1)}];
             // mesN of the season starting in July of year Y: July..December of Y, January..June of Y + 1.
             for (int m = 1; m <= 12; ++m)
-                l[{m >= 7 ? start->date().year() : start->date().year() + 1, m}] = st.real(2 + m);
+                l.push_back({(m >= 7 ? *startYear : *startYear + 1) * 12 + m - 1, st.real(2 + m)});
         }
     }
 
@@ -331,6 +350,8 @@ std::vector<OverviewRow> overviewRows(ProcedureContext& c, qint64 org, const QDa
     std::vector<Object> objects;
     {
         const StockPeriod period(c, ds, dpo);
+        const QDate periodEnd = dpo.date();
+        const int daysInStartMonth = ds.date().daysInMonth();
         Statement st = c.sql(forBranch(objectRowsSql(period, ds.date().month()), org));
         st.bind(":org", org);
         period.bind(st);
@@ -368,13 +389,14 @@ std::vector<OverviewRow> overviewRows(ProcedureContext& c, qint64 org, const QDa
             r.post = stock.post;
             r.saldoK = stock.saldoK;
             r.planMes = round3(st.real(13));
-            r.planDay = round3(r.planMes / ds.date().daysInMonth());
+            r.planDay = round3(r.planMes / daysInStartMonth);
             if (r.planMes != 0)
                 r.postMes = std::round(r.post / r.planMes * 10000.0) / 100.0;
             if (lastValue && *lastValue > 0)
                 r.den = std::round(r.saldoK / *lastValue * 10.0) / 10.0;
             const auto lim = limits.find({r.code, r.codeFuel});
-            r.ost = coverageDays(r.saldoK, lim == limits.end() ? Limits() : lim->second, dpo.date());
+            static const Limits kNoLimits;
+            r.ost = coverageDays(r.saldoK, lim == limits.end() ? kNoLimits : lim->second, periodEnd);
             o.fuelTypeName = st.text(14);
             objects.push_back(std::move(o));
         }
