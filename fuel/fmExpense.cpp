@@ -57,16 +57,6 @@ private:
     std::function<void()> click_;
 };
 
-QLabel* cell(const QString& text, QWidget* parent, int x, int top, int width)
-{
-    auto* p = new QLabel(text, parent);
-    p->setGeometry(x, top, width, kRowHeight);
-    p->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    p->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    p->show();
-    return p;
-}
-
 void setColour(QLabel* panel, const QColor& colour)
 {
     QPalette p = panel->palette();
@@ -126,14 +116,22 @@ TfmExpense::TfmExpense(QWidget* parent) : GuardedHandlers(parent)
     markOrder(Panel4, Panel5); // the name order at design
     layout->addWidget(P_Panels);
 
-    box = new QScrollArea(this);
+    using vesk::forms::BatchColumn;
+    box = new vesk::forms::BatchRowView({BatchColumn::text(0, 150), BatchColumn::text(150, 300),
+                                         BatchColumn::text(450, 190), BatchColumn::text(640, 100),
+                                         BatchColumn::value(740, 100, kPrefix)},
+                                        kRowHeight, this);
     box->setObjectName(u"box"_qs);
     box->setFrameShape(QFrame::NoFrame);
     box->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    box->setWidgetResizable(false);
-    rowsHolder_ = new QWidget;
-    rowsHolder_->resize(840, 0);
-    box->setWidget(rowsHolder_);
+    box->prepareEdit = [this](QLineEdit* edit) {
+        // The write-back filter goes first, so the placeholder's own exit
+        // (installed after it, run before it) has put "0" in an empty edit.
+        edit->installEventFilter(this);
+        vesk::numberEdit(edit, vesk::SignRule::None, 3);
+        vesk::placeholder(edit, u"0"_qs, vesk::PlaceholderKind::Batch);
+        connect(edit, &QLineEdit::textEdited, this, [this, edit] { SummaChange(edit); });
+    };
     layout->addWidget(box, 1);
 
     P_Summa = new QWidget(this);
@@ -174,6 +172,9 @@ TfmExpense::TfmExpense(QWidget* parent) : GuardedHandlers(parent)
     layout->addWidget(P_Bot);
 
     vesk::nextOnEnter(this, {data, summa});
+    setTabOrder(data, box);
+    setTabOrder(box, BOk);
+    setTabOrder(BOk, BCancel);
     connect(data, &vesk::ui::LookupList::click, this, &TfmExpense::dataExit);
     connect(BOk, &QPushButton::clicked, this, &TfmExpense::BOkClick);
     connect(BCancel, &QPushButton::clicked, this, &TfmExpense::BCancelClick);
@@ -224,39 +225,21 @@ void TfmExpense::RefPanels(int order)
     FreePanels(); // the edit names must be unique within the form
     vesk::StoredProc& list = SQL->spVrem_expense;
     reopen(list, {{u"@user", OperatorContext.UserCode}, {u"@fuel", order}});
-    int n = 0;
-    for (list.first(); !list.eof(); list.next(), ++n) {
-        const int indx = list.fieldByName(u"indx").asInteger();
-        const int top = kRowHeight * n;
-        vesk::forms::StagingRow& r = rows_.add(indx);
-        r.panels = {cell(list.fieldByName(u"city").asString(), rowsHolder_, 0, top, 150),
-                    cell(list.fieldByName(u"name").asString(), rowsHolder_, 150, top, 300),
-                    cell(list.fieldByName(u"fuel").asString(), rowsHolder_, 450, top, 190),
-                    cell(vesk::floatToStr(list.fieldByName(u"balance").asFloat()), rowsHolder_, 640, top, 100)};
-        auto* edit = new QLineEdit(rowsHolder_);
-        edit->setObjectName(kPrefix + QString::number(indx));
-        edit->setGeometry(740, top, 100, kRowHeight);
-        edit->setText(vesk::floatToStr(list.fieldByName(u"value").asFloat()));
-        edit->show();
-        // Bound after the text is set: building the rows runs no stock check.
-        // The write-back filter goes first, so the placeholder's own exit
-        // (installed after it, run before it) has put "0" in an empty edit.
-        edit->installEventFilter(this);
-        vesk::numberEdit(edit, vesk::SignRule::None, 3);
-        vesk::placeholder(edit, u"0"_qs, vesk::PlaceholderKind::Batch);
-        vesk::nextOnEnter(this, {edit});
-        connect(edit, &QLineEdit::textEdited, this, [this, edit] { SummaChange(edit); });
-        r.edits = {edit};
-        r.flag = list.fieldByName(u"type").asBoolean();
+    const int indx = list.fieldIndex(u"indx"), city = list.fieldIndex(u"city"), name = list.fieldIndex(u"name"),
+              fuel = list.fieldIndex(u"fuel"), balance = list.fieldIndex(u"balance"),
+              value = list.fieldIndex(u"value"), type = list.fieldIndex(u"type");
+    std::vector<vesk::forms::BatchLine> lines;
+    lines.reserve(size_t(list.recordCount()));
+    for (int r = 0; r < list.recordCount(); ++r) {
+        auto number = [&](int field) { return vesk::floatToStr(list.value(r, field).toDouble()); };
+        lines.push_back({list.value(r, indx).toInt(),
+                         {list.value(r, city).toString(), list.value(r, name).toString(),
+                          list.value(r, fuel).toString(), number(balance), number(value)},
+                         list.value(r, type).toBool()});
     }
-    rowsHolder_->resize(840, kRowHeight * n);
-    // The edits take the tab order of their creation, after the day.
-    QWidget* previous = data;
-    for (int key : rows_.keys()) {
-        QWidget* next = rows_.find(key)->edits.front();
-        setTabOrder(previous, next);
-        previous = next;
-    }
+    // Built without a stock check: the edits are bound to a line before
+    // the operator types.
+    box->setLines(std::move(lines));
     const std::vector<double> totals = vesk::forms::VremTotals(vremExpense());
     EBalance->setText(vesk::floatToStr(totals[0]));
     summa->setText(vesk::floatToStr(totals[1]));
@@ -267,11 +250,11 @@ void TfmExpense::FreePanels()
 {
     // An edit that has the focus is left first, as the operator leaves it:
     // its value is written back before its row goes.
-    if (QWidget* focused = QApplication::focusWidget(); focused && rowsHolder_->isAncestorOf(focused)) {
+    if (QWidget* focused = QApplication::focusWidget(); focused && box->isAncestorOf(focused)) {
         focused->clearFocus();
         data->setFocus();
     }
-    rows_.clear();
+    box->clear();
 }
 
 // ---- Orders and days ------------------------------------------------------------------
@@ -325,22 +308,21 @@ void TfmExpense::summaEnter(QLineEdit*)
 
 void TfmExpense::SummaChange(QLineEdit* edit)
 {
-    const std::optional<int> indx = vesk::forms::stagingKeyOf(edit, kPrefix);
-    const vesk::forms::StagingRow* r = indx ? rows_.find(*indx) : nullptr;
-    if (!r)
+    const std::optional<vesk::forms::BatchRowView::Cell> cell = box->cellOf(edit);
+    if (!cell)
         return;
-    QLabel* stockCell = r->panels[3];
-    if (edit->text().isEmpty() || stockCell->text().isEmpty())
+    const QString stockText = box->text(cell->key, kStock);
+    if (edit->text().isEmpty() || stockText.isEmpty())
         return;
     // A gas row is not compared with the stock, and its stock cell keeps the stock.
-    if (r->flag)
+    if (box->line(cell->key)->flag)
         return;
     const std::optional<double> typed = fuelentry::numberOf(edit->text());
-    const std::optional<double> stock = fuelentry::numberOf(stockCell->text());
+    const std::optional<double> stock = fuelentry::numberOf(stockText);
     if (!typed || !stock || *typed <= *stock)
         return;
     vesk::ui::showMessage(u"Расход не может превышать остаток!"_qs, this);
-    edit->setText(stockCell->text());
+    edit->setText(stockText);
     edit->selectAll();
 }
 

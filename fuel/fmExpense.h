@@ -7,6 +7,7 @@
 // (usp_save_expense). Opened by "Ввод расходов" (Fuel_2, SBExpense).
 
 #include "format/Handlers.h"
+#include "forms/BatchRows.h"
 #include "forms/Staging.h"
 #include "ui/LookupList.h"
 
@@ -14,7 +15,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScrollArea>
 
 class TfmExpense : public vesk::GuardedHandlers<QDialog> {
     Q_OBJECT
@@ -31,7 +31,7 @@ public:
     QLabel* Panel5; // "Вид топлива": the fuel-type order
     QLabel* Panel6;
     QLabel* Panel7;
-    QScrollArea* box;
+    vesk::forms::BatchRowView* box; // the rows: city, name, fuel, stock, the value edit "mes" + indx
     QWidget* P_Summa;
     QLabel* Panel2;
     QLabel* EBalance;
@@ -56,9 +56,8 @@ public:
     void BOkClick();
     void BCancelClick();
 
-    // The row of a staging key (nullptr when none was built).
-    const vesk::forms::StagingRow* row(int indx) { return rows_.find(indx); }
-    const vesk::forms::StagingRows& rows() const { return rows_; }
+    // The columns of the rows.
+    enum Column { kCity, kName, kFuel, kStock, kValue };
 
     void done(int result) override;
 
@@ -72,8 +71,6 @@ private:
     bool openDay();
     void markOrder(QLabel* chosen, QLabel* other);
 
-    QWidget* rowsHolder_ = nullptr; // inside the scroll box: the rows' parent
-    vesk::forms::StagingRows rows_;
 };
 
 extern TfmExpense* fmExpense;

@@ -103,10 +103,11 @@ std::vector<std::pair<qint64, qint64>> pairsOf(const QString& file)
     return out;
 }
 
-void floorInsert(const QString& file, const std::vector<std::pair<qint64, qint64>>& pairs, const QDateTime& day,
+// The floor: on a connection already open, one transaction inserting the
+// day's entries, one statement per entry.
+void floorInsert(server::Database& db, const std::vector<std::pair<qint64, qint64>>& pairs, const QDateTime& day,
                  int round)
 {
-    server::Database db(file, false);
     server::Transaction tx(db, true);
     const QDateTime now = QDateTime::currentDateTime();
     int i = 0;
@@ -130,12 +131,10 @@ void operatorPass(ui::ScriptedDialogs& seam, Times& t, int round)
         QCoreApplication::processEvents();
         t.build.push_back(clock.nsecsElapsed() / 1e6);
         TfmExpense& form = *fmExpense;
-        std::vector<QLineEdit*> edits;
-        for (int key : form.rows().keys())
-            edits.push_back(form.row(key)->edits.front());
         t.writeBack.push_back(bench::timeOnce({}, [&] {
             int i = 0;
-            for (QLineEdit* edit : edits) {
+            for (int key : form.box->keys()) {
+                QLineEdit* edit = form.box->edit(key, TfmExpense::kValue); // scrolled into view
                 edit->setText(QString::number(1 + (i++ + round) % 9));
                 form.SummaExit(edit);
             }
@@ -143,6 +142,7 @@ void operatorPass(ui::ScriptedDialogs& seam, Times& t, int round)
         }));
         t.commit.push_back(bench::timeOnce({}, [&] { form.BOkClick(); }));
     };
+    QCoreApplication::processEvents(); // the main window idle, as the operator finds it
     clock.start();
     forms::registry().run(u"Fuel_2Click"_qs);
     seam.onShow = nullptr;
@@ -201,7 +201,10 @@ int main(int argc, char** argv)
         };
         auto theFloor = [&] {
             clearDay(file, day);
-            floor.push_back(bench::timeOnce({}, [&] { floorInsert(file, pairs, day, i); }));
+            server::Database db(file, false);
+            floorInsert(db, pairs, day, i); // warm: the statement prepared, the pages read
+            clearDay(file, day);
+            floor.push_back(bench::timeOnce({}, [&] { floorInsert(db, pairs, day, i); }));
         };
         if (i % 2 == 0) {
             ours();

@@ -14,6 +14,9 @@
 // floor grows with the years.
 //
 //   bench_overview [samples]
+//
+// With VESK_BENCH_KEEP set to a folder, the two catalogues are filled there
+// on the first run and taken as they are on the next ones.
 
 #include "data/Connection.h"
 #include "data/Query.h"
@@ -27,6 +30,8 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QDir>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <cstdio>
 
@@ -142,16 +147,23 @@ int main(int argc, char** argv)
     // The floor is no statement of the system: the bench adds it to the server's set.
     server::addStatementForTesting({kFloor, server::Access::Read, {}, {}});
     QTemporaryDir threeYears, oneYear;
-    QElapsedTimer t;
-    t.start();
-    fill(threeYears.path(), QDate(2024, 1, 1));
-    const double fillSeconds = t.elapsed() / 1000.0;
-    t.restart();
-    fill(oneYear.path(), QDate(2026, 1, 1));
-    const double fillOneSeconds = t.elapsed() / 1000.0;
+    const QString keep = qEnvironmentVariable("VESK_BENCH_KEEP");
+    const QString threePath = keep.isEmpty() ? threeYears.path() : keep + QStringLiteral("/three");
+    const QString onePath = keep.isEmpty() ? oneYear.path() : keep + QStringLiteral("/one");
+    auto filled = [&](const QString& folder, QDate firstDay) {
+        if (!keep.isEmpty() && QFileInfo::exists(folder + QStringLiteral("/Bench.sqlite")))
+            return 0.0;
+        QDir().mkpath(folder);
+        QElapsedTimer t;
+        t.start();
+        fill(folder, firstDay);
+        return t.elapsed() / 1000.0;
+    };
+    const double fillSeconds = filled(threePath, QDate(2024, 1, 1));
+    const double fillOneSeconds = filled(onePath, QDate(2026, 1, 1));
     Connection conn, connOne;
-    openCatalogue(conn, threeYears.path());
-    openCatalogue(connOne, oneYear.path());
+    openCatalogue(conn, threePath);
+    openCatalogue(connOne, onePath);
     // The main window keeps its lists open, so its connection stays open
     // between the overview's reloads, as in the program.
     StoredProc kept(QStringLiteral("spCorrection_type"), QStringLiteral("usp_correction_type;1")),

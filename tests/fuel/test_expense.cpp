@@ -50,18 +50,21 @@ double yesterdaysEntries()
 
 QLineEdit* editOf(QDialog& d, int storage, int fuel)
 {
-    return d.findChild<QLineEdit*>(u"mes"_qs + QString::number(indxOf(storage, fuel)));
+    QLineEdit* edit = static_cast<TfmExpense&>(d).box->edit(indxOf(storage, fuel), TfmExpense::kValue);
+    // The edit carries the name of its staging row, as the write-back reads it.
+    return edit && edit->objectName() == u"mes"_qs + QString::number(indxOf(storage, fuel)) ? edit : nullptr;
 }
 
+// A column's texts from top to bottom, as the rows show them.
 QStringList column(TfmExpense* form, int panel)
 {
-    QStringList out;
     std::vector<std::pair<int, QString>> byTop;
-    for (int key : form->rows().keys()) {
-        const auto* r = form->row(key);
-        byTop.push_back({r->panels[panel]->y(), r->panels[panel]->text()});
+    for (int key : form->box->keys()) {
+        QLineEdit* edit = form->box->edit(key, TfmExpense::kValue);
+        byTop.push_back({edit->y(), form->box->text(key, panel)});
     }
     std::sort(byTop.begin(), byTop.end());
+    QStringList out;
     for (const auto& [top, text] : byTop)
         out << text;
     return out;
@@ -84,7 +87,7 @@ private Q_SLOTS:
         f.run(u"Fuel_2Click"_qs, [&](QDialog& d) {
             auto* form = static_cast<TfmExpense*>(&d);
             QCOMPARE(form->data->currentText(), kYesterday.toString(u"dd.MM.yyyy"_qs));
-            QCOMPARE(form->rows().count(), 6);
+            QCOMPARE(form->box->count(), 6);
             QStringList names;
             for (const Pair& p : kPairs)
                 names << p.name;
@@ -92,18 +95,19 @@ private Q_SLOTS:
             QCOMPARE(column(form, 1), names);
             // Row n at 21 x (n - 1), whatever its key.
             QList<int> tops;
-            for (int key : form->rows().keys())
-                tops << form->row(key)->panels[0]->y();
+            for (int key : form->box->keys())
+                tops << form->box->edit(key, TfmExpense::kValue)->y();
             std::sort(tops.begin(), tops.end());
             QCOMPARE(tops, (QList<int>{0, 21, 42, 63, 84, 105}));
             // Enter in a row moves to the next row of the list.
-            auto* first = form->row(form->rows().keys()[0])->edits[0];
+            const std::vector<int> keys = form->box->keys();
+            auto* first = form->box->edit(keys[0], TfmExpense::kValue);
             first->setFocus();
             QTest::keyClick(first, Qt::Key_Return);
-            QCOMPARE(QApplication::focusWidget(), form->row(form->rows().keys()[1])->edits[0]);
+            QCOMPARE(QApplication::focusWidget(), form->box->edit(keys[1], TfmExpense::kValue));
 
             QTest::mouseClick(form->Panel5, Qt::LeftButton);
-            QCOMPARE(form->rows().count(), 6);
+            QCOMPARE(form->box->count(), 6);
             QCOMPARE(form->box->widget()->findChildren<QLineEdit*>().size(), 6); // the old rows are gone
             QList<int> types;
             for (const QString& fuelName : column(form, 2))
@@ -117,7 +121,7 @@ private Q_SLOTS:
             d.reject();
         });
         QVERIFY(!SQL->spDay.isOpen());
-        QCOMPARE(fmExpense->rows().count(), 0);
+        QCOMPARE(fmExpense->box->count(), 0);
     }
 
     void typedValuesAreCheckedWrittenBackAndTotalled()
@@ -141,21 +145,20 @@ private Q_SLOTS:
             QCOMPARE(form->summa->text(), vesk::floatToStr(before + 5.5));
             QCOMPARE(form->EBalance->text(), stockTotal);
             // Gas is not compared with the stock, and its stock cell keeps the stock.
-            const auto* gasRow = form->row(indxOf(3, 4));
-            const QString gasStock = gasRow->panels[3]->text();
+            auto stockOf = [&](int storage, int fuel) { return form->box->text(indxOf(storage, fuel), TfmExpense::kStock); };
+            const QString gasStock = stockOf(3, 4);
             gas->selectAll();
             QTest::keyClicks(gas, u"99999"_qs);
             QVERIFY(f.messages().isEmpty());
-            QCOMPARE(gasRow->panels[3]->text(), gasStock);
+            QCOMPARE(stockOf(3, 4), gasStock);
             // Any other row is: the stock takes the place of a value above it.
-            const auto* coalRow = form->row(indxOf(2, 2));
-            const double stock = vesk::numberFromText(coalRow->panels[3]->text());
+            const double stock = vesk::numberFromText(stockOf(2, 2));
             coal->setFocus();
             coal->selectAll();
             // A whole number above the stock: only its last key goes past the stock.
             QTest::keyClicks(coal, vesk::floatToStr(std::floor(stock) + 1));
             QCOMPARE(f.messages().value(0), u"Расход не может превышать остаток!"_qs);
-            QCOMPARE(coal->text(), coalRow->panels[3]->text());
+            QCOMPARE(coal->text(), stockOf(2, 2));
             // An edit left empty writes 0.
             coal->clear();
             gas->setFocus();
@@ -174,19 +177,36 @@ private Q_SLOTS:
                            {{u"d"_qs, QDateTime(kYesterday, QTime(0, 0))}});
         fmMain->RefConsumption();
         const double stock = EntryFixture::overviewFigure(2, 2, "saldo_k");
+        const QDateTime day(kYesterday, QTime(0, 0));
+        auto entry = [&](int storage, int fuel, const char* column) {
+            return EntryFixture::scalar(u"SELECT %1 FROM expense WHERE storage = :s AND fuel = :f AND data = :d"_qs.arg(
+                                            QLatin1String(column)),
+                                        {{u"s"_qs, storage}, {u"f"_qs, fuel}, {u"d"_qs, day}});
+        };
+        EntryFixture::exec(u"UPDATE expense SET user = 2, entered = '2001-01-01 00:00:00' WHERE data = :d"_qs,
+                           {{u"d"_qs, day}});
+        const double kept = entry(3, 4, "value").toDouble(); // the gas boiler house's, from its meter
+        QVERIFY(kept > 0);
+        QVERIFY(entry(1, 1, "value").toDouble() != 3);
         f.run(u"Fuel_2Click"_qs, [&](QDialog& d) {
             auto* form = static_cast<TfmExpense*>(&d);
+            QLineEdit* changed = editOf(d, 1, 1);
+            changed->setFocus();
+            changed->selectAll();
+            QTest::keyClicks(changed, u"3"_qs);
             QLineEdit* coal = editOf(d, 2, 2);
             coal->setFocus();
             QTest::keyClicks(coal, u"7"_qs);
             QTest::mouseClick(form->BOk, Qt::LeftButton); // leaving the edit writes it back first
         });
-        QCOMPARE(EntryFixture::scalar(u"SELECT value FROM expense WHERE storage = 2 AND fuel = 2 AND data = :d"_qs,
-                                      {{u"d"_qs, QDateTime(kYesterday, QTime(0, 0))}})
-                     .toDouble(),
-                 7.0);
+        QCOMPARE(entry(2, 2, "value").toDouble(), 7.0); // added
+        QCOMPARE(entry(1, 1, "value").toDouble(), 3.0); // changed, and now the operator's
+        QCOMPARE(entry(1, 1, "user").toInt(), 6);
+        QCOMPARE(entry(3, 4, "value").toDouble(), kept); // left as it was: still its writer's and its meter's
+        QCOMPARE(entry(3, 4, "user").toInt(), 2);
+        QCOMPARE(entry(3, 4, "counter").toInt(), 1);
         QCOMPARE(EntryFixture::scalar(u"SELECT COUNT(*) FROM vrem_expense WHERE code_operator = 6"_qs).toInt(), 0);
-        QCOMPARE(fmExpense->rows().count(), 0);
+        QCOMPARE(fmExpense->box->count(), 0);
         QVERIFY(fmExpense->box->widget()->findChildren<QLineEdit*>().isEmpty());
         QCOMPARE(EntryFixture::overviewFigure(2, 2, "saldo_k"), stock - 7);
     }
@@ -198,7 +218,7 @@ private Q_SLOTS:
             form->FreePanels();
             EntryFixture::exec(u"UPDATE vrem_expense SET indx = indx + 5000 WHERE code_operator = 6"_qs);
             form->RefPanels(0);
-            QCOMPARE(form->rows().count(), 6);
+            QCOMPARE(form->box->count(), 6);
             const int key = indxOf(2, 2);
             QVERIFY(key > 5000);
             QLineEdit* coal = editOf(d, 2, 2);

@@ -372,6 +372,40 @@ private Q_SLOTS:
                 QVERIFY2(found, qPrintable(where));
             }
         }
+
+        // The batch consumption's staging rows: each row's stock is the
+        // stock at the end of its day with the day's own entry given back,
+        // whatever the month holds after that day.
+        int daysWithLaterEntries = 0;
+        for (const QDate d : {today.addDays(-1), month.addMonths(-7).addDays(12), month.addMonths(-2).addDays(-1),
+                              month.addMonths(-3), month.addMonths(-15).addDays(9)}) {
+            QCOMPARE(write(u"usp_open_expense"_qs, {{u"@org"_qs, 1}, {u"@data"_qs, day(d)}, {u"@user"_qs, 6}}), 0);
+            const QString dayStart = QDateTime(d, QTime(0, 0)).toString(u"yyyy-MM-dd HH:mm:ss"_qs);
+            const QString dayEnd = QDateTime(d.addDays(1), QTime(0, 0)).toString(u"yyyy-MM-dd HH:mm:ss"_qs);
+            const QString monthEnd =
+                QDateTime(QDate(d.year(), d.month(), 1).addMonths(1), QTime(0, 0)).toString(u"yyyy-MM-dd HH:mm:ss"_qs);
+            if (catalogue->scalar(u"SELECT COUNT(*) FROM expense WHERE data >= ? AND data < ?"_qs, {dayEnd, monthEnd})
+                    .toInt()
+                > 0)
+                ++daysWithLaterEntries;
+            for (const Pair& p : kPairs) {
+                const double entry = catalogue
+                                         ->scalar(u"SELECT TOTAL(value) FROM expense WHERE storage = ? AND fuel = ? "
+                                                  "AND data = ?"_qs,
+                                                  {p.storage, p.fuel, dayStart})
+                                         .toDouble();
+                const double staged = catalogue
+                                          ->scalar(u"SELECT balance FROM vrem_expense WHERE code_operator = 6 "
+                                                   "AND storage = ? AND fuel = ?"_qs,
+                                                   {p.storage, p.fuel})
+                                          .toDouble();
+                QVERIFY2(qAbs(staged - round(fullStock(p.storage, p.fuel, dayEnd) + entry)) < 1e-6,
+                         qPrintable(u"object %1 fuel %2, staging rows of %3"_qs.arg(p.storage).arg(p.fuel).arg(
+                             d.toString(Qt::ISODate))));
+            }
+        }
+        QVERIFY(daysWithLaterEntries >= 3);
+        catalogue->exec(u"DELETE FROM vrem_expense WHERE code_operator = 6"_qs);
     }
 
     // The overview for a table of periods against the same figures summed

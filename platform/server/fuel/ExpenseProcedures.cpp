@@ -115,23 +115,23 @@ void usp_open_expense(ProcedureContext& c)
     Statement rows = c.sql(u"SELECT p.storage, p.fuel, f.fuel_type, "
                            "(SELECT e.value FROM expense e WHERE e.storage = p.storage AND e.fuel = p.fuel "
                            " AND e.data = :ds), "_qs
-                           + period.columns()
+                           + period.closing()
                            + u" FROM (SELECT sf.storage, sf.fuel, s.org, sf.sort, s.name FROM storage_fuel sf "
                              "JOIN storage s ON s.code = sf.storage "
                              "WHERE sf.visible = 1 AND s.active = 1 AND (:org = 0 OR s.org = :org)) p "
-                             "JOIN fuel f ON f.code = p.fuel"_qs
-                           + period.join() + period.groupBy() + u" ORDER BY p.org, p.sort, p.name, p.fuel"_qs);
+                             "JOIN fuel f ON f.code = p.fuel ORDER BY p.org, p.sort, p.name, p.fuel"_qs);
     rows.bind(":org", org);
     period.bind(rows);
     const QString insertRow = u"INSERT INTO vrem_expense (code_operator, indx, org, data, storage, fuel, balance, "
                               "value, type) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"_qs;
+    const QString dayText = day.toString(u"yyyy-MM-dd HH:mm:ss"_qs); // as a date-time binds
     int indx = 0;
     while (rows.step()) {
         const double entry = rows.isNull(3) ? 0.0 : rows.real(3);
-        const Stock stock = readStock(rows, 4);
+        const double closing = round3(rows.real(4));
         const auto typed = kept.find({rows.integer(0), rows.integer(1)});
         Statement insert = c.sql(insertRow);
-        insert.bindAll({*user, ++indx, org, day, rows.integer(0), rows.integer(1), round3(stock.saldoK + entry),
+        insert.bindAll({*user, ++indx, org, dayText, rows.integer(0), rows.integer(1), round3(closing + entry),
                         typed == kept.end() ? entry : typed->second, rows.integer(2) == kGas ? 1 : 0});
         insert.run();
     }
@@ -169,23 +169,19 @@ void usp_save_expense(ProcedureContext& c)
             return;
         }
     }
-    Statement rows = c.sql(u"SELECT storage, fuel, value FROM vrem_expense WHERE code_operator = ? ORDER BY indx"_qs);
-    rows.bindAll({user});
     const QDateTime now = QDateTime::currentDateTime();
-    while (rows.step()) {
-        const qint64 storage = rows.integer(0), fuel = rows.integer(1);
-        const double value = rows.real(2);
-        if (const auto existing = entryOfDay(c.db, storage, fuel, day)) {
-            Statement st = c.sql(u"UPDATE expense SET value = ?, user = ?, entered = ?, counter = 0 WHERE code = ? AND value <> ?"_qs);
-            st.bindAll({value, user, now, *existing, value});
-            st.run();
-        } else if (value != 0) {
-            Statement st = c.sql(u"INSERT INTO expense (storage, fuel, data, value, user, entered) "
-                                 "VALUES (?, ?, ?, ?, ?, ?)"_qs);
-            st.bindAll({storage, fuel, day, value, user, now});
-            st.run();
-        }
-    }
+    // The day's entries first, then the new ones: an entry added here is not changed again.
+    Statement changed = c.sql(u"UPDATE expense SET value = v.value, user = :user, entered = :now, counter = 0 "
+                              "FROM vrem_expense v WHERE v.code_operator = :user AND expense.storage = v.storage "
+                              "AND expense.fuel = v.fuel AND expense.data = :day AND expense.value <> v.value"_qs);
+    changed.bind(":user", user).bind(":now", now).bind(":day", day);
+    changed.run();
+    Statement added = c.sql(u"INSERT INTO expense (storage, fuel, data, value, user, entered) "
+                            "SELECT v.storage, v.fuel, :day, v.value, :user, :now FROM vrem_expense v "
+                            "WHERE v.code_operator = :user AND v.value <> 0 AND NOT EXISTS (SELECT 1 FROM expense e "
+                            "WHERE e.storage = v.storage AND e.fuel = v.fuel AND e.data = :day) ORDER BY v.indx"_qs);
+    added.bind(":user", user).bind(":now", now).bind(":day", day);
+    added.run();
     Statement clear = c.sql(u"DELETE FROM vrem_expense WHERE code_operator = ?"_qs);
     clear.bindAll({user});
     clear.run();

@@ -67,6 +67,7 @@ StockPeriod::StockPeriod(ProcedureContext& c, const QDateTime& ds, const QDateTi
     const bool oneMonth = monthText(ds.date()) == monthText(dpo.date());
     const bool head = ds > monthStart && anyEntry(c, u"data >= :from AND data < :to"_qs, monthStart, ds);
     const bool tail = anyEntry(c, u"data > :from AND data < :to"_qs, dpo, afterEnd);
+    tail_ = tail;
     const RangeSums h = rangeSums(u"@d >= :ms_start AND @d < :ds"_qs);
     auto named = [](const QStringList& corrections) {
         QStringList columns;
@@ -124,6 +125,15 @@ QString StockPeriod::lastConsumption() const
     // The month's entries all lie before :dpo: its latest is the latest.
     return u"COALESCE(m.last_data, "_qs + data + u") AS last_data, CASE WHEN m.last_data IS NULL THEN "_qs + value
            + u" ELSE m.last_value END AS last_value"_qs;
+}
+
+QString StockPeriod::closing() const
+{
+    const QString latest = u"COALESCE((SELECT mc.closing FROM stock_month mc WHERE mc.storage = p.storage "
+                           "AND mc.fuel = p.fuel AND mc.month <= :me ORDER BY mc.month DESC LIMIT 1), 0)"_qs;
+    if (!tail_)
+        return latest;
+    return u"("_qs + latest + u" - ("_qs + rangeSums(u"@d > :dpo AND @d < :me_end"_qs).stock + u"))"_qs;
 }
 
 void StockPeriod::bind(Statement& st) const

@@ -64,11 +64,17 @@ public:
     // :dpo, from the snapshot of :dpo's month when the period lets it be
     // (one month, nothing after :dpo in it) and it has one.
     QString lastConsumption() const;
+    // One column, for the procedures that need the closing stock alone: the
+    // stock after every entry up to :dpo (saldo_k), the latest snapshot up
+    // to :dpo's month less that month's entries after :dpo. Needs neither
+    // join() nor groupBy().
+    QString closing() const;
 
 private:
     QDateTime ds_, dpo_;
     QString columns_, join_, groupBy_;
     bool monthLast_ = false;
+    bool tail_ = false;
 };
 
 Stock readStock(const Statement& st, int firstColumn);
