@@ -55,22 +55,6 @@ QLabel* header(const char* name, const QString& text, QWidget* parent, int x, in
     return p;
 }
 
-QLabel* cell(const QString& text, QWidget* parent, int x, int top, int width, Qt::Alignment align = Qt::AlignLeft)
-{
-    auto* p = new QLabel(text, parent);
-    p->setGeometry(x, top, width, kRowHeight);
-    p->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    p->setAlignment(align | Qt::AlignVCenter);
-    p->show();
-    return p;
-}
-
-// A staging value as its edit shows it.
-QString shown(const vesk::Dataset& list, QStringView field)
-{
-    return vesk::floatToStr(list.fieldByName(field).asFloat());
-}
-
 } // namespace
 
 TfmCounters::TfmCounters(QWidget* parent) : GuardedHandlers(parent)
@@ -117,14 +101,24 @@ TfmCounters::TfmCounters(QWidget* parent) : GuardedHandlers(parent)
     Panel8 = header("Panel8", u"Давление"_qs, P_Panels, 650, 100);
     Panel9 = header("Panel9", u"Пред. показание"_qs, P_Panels, 750, 110);
     boxLayout->addWidget(P_Panels);
-    box = new QScrollArea(P_Box);
+    using vesk::forms::BatchColumn;
+    box = new vesk::forms::BatchRowView(
+        {BatchColumn::text(0, 150), BatchColumn::text(150, 200), BatchColumn::text(350, 100),
+         BatchColumn::value(450, 100, u"mes"_qs), BatchColumn::value(550, 100, u"temp"_qs),
+         BatchColumn::value(650, 100, u"pres"_qs), BatchColumn::text(750, 110, Qt::AlignRight | Qt::AlignVCenter)},
+        kRowHeight, P_Box);
     box->setObjectName(u"box"_qs);
     box->setFrameShape(QFrame::NoFrame);
     box->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    box->setWidgetResizable(false);
-    rowsHolder_ = new QWidget;
-    rowsHolder_->resize(860, 0);
-    box->setWidget(rowsHolder_);
+    box->prepareEdit = [this](QLineEdit* edit) {
+        edit->setLayoutDirection(Qt::LeftToRight);
+        edit->setReadOnly(viewer_); // a viewer changes nothing
+        // The write-back filter goes first, so the placeholder's own exit
+        // (installed after it, run before it) has put "0" in an empty edit.
+        edit->installEventFilter(this);
+        vesk::numberEdit(edit, vesk::SignRule::Leading, 3);
+        vesk::placeholder(edit, u"0"_qs, vesk::PlaceholderKind::Batch);
+    };
     boxLayout->addWidget(box, 1);
 
     // The totals row is part of the form but never shown.
@@ -176,6 +170,11 @@ TfmCounters::TfmCounters(QWidget* parent) : GuardedHandlers(parent)
     layout->addWidget(Panel3, 1);
     buildList();
 
+    // Across a row, then down: reading, temperature, pressure, next row's
+    // reading (the box's own), between the day and "Применить".
+    setTabOrder(data, box);
+    setTabOrder(box, BOk);
+    setTabOrder(BOk, BCancel);
     connect(data, &vesk::ui::LookupList::click, this, &TfmCounters::dataClick);
     connect(BOk, &QPushButton::clicked, this, &TfmCounters::BOkClick);
     connect(BCancel, &QPushButton::clicked, this, &TfmCounters::BCancelClick);
@@ -237,48 +236,24 @@ void TfmCounters::FormShow()
 
 void TfmCounters::RefPanels()
 {
-    FreePanels(); // the edit names must be unique within the form
-    const bool viewer = vesk::forms::isViewer(OperatorContext.RoleCode);
+    FreePanels(); // every edit goes: the next ones are prepared for this operator
+    viewer_ = vesk::forms::isViewer(OperatorContext.RoleCode);
     vesk::StoredProc& list = SQL->spVrem_counter;
     reopen(list, {{u"@user", OperatorContext.UserCode}});
-    int n = 0;
-    for (list.first(); !list.eof(); list.next(), ++n) {
-        const int indx = list.fieldByName(u"indx").asInteger();
-        const int top = kRowHeight * n;
-        vesk::forms::StagingRow& r = rows_.add(indx);
-        r.panels = {cell(list.fieldByName(u"city").asString(), rowsHolder_, 0, top, 150),
-                    cell(list.fieldByName(u"name").asString(), rowsHolder_, 150, top, 200),
-                    cell(list.fieldByName(u"fuel").asString(), rowsHolder_, 350, top, 100)};
-        int x = 450;
-        for (auto [prefix, field] : {std::pair{"mes", "value"}, {"temp", "t"}, {"pres", "pressure"}}) {
-            auto* edit = new QLineEdit(rowsHolder_);
-            edit->setObjectName(QString::fromLatin1(prefix) + QString::number(indx));
-            edit->setGeometry(x, top, 100, kRowHeight);
-            edit->setLayoutDirection(Qt::LeftToRight);
-            edit->setText(shown(list, QString::fromLatin1(field)));
-            edit->setReadOnly(viewer); // a viewer changes nothing
-            edit->show();
-            // The write-back filter goes first, so the placeholder's own exit
-            // (installed after it, run before it) has put "0" in an empty edit.
-            edit->installEventFilter(this);
-            vesk::numberEdit(edit, vesk::SignRule::Leading, 3);
-            vesk::placeholder(edit, u"0"_qs, vesk::PlaceholderKind::Batch);
-            vesk::nextOnEnter(this, {edit});
-            r.edits.push_back(edit);
-            x += 100;
-        }
-        const vesk::Field previous = list.fieldByName(u"balance");
-        r.panels.push_back(cell(previous.value().isNull() ? QString() : vesk::floatToStr(previous.asFloat()),
-                                rowsHolder_, 750, top, 110, Qt::AlignRight));
+    const int indx = list.fieldIndex(u"indx"), city = list.fieldIndex(u"city"), name = list.fieldIndex(u"name"),
+              fuel = list.fieldIndex(u"fuel"), value = list.fieldIndex(u"value"), t = list.fieldIndex(u"t"),
+              pressure = list.fieldIndex(u"pressure"), balance = list.fieldIndex(u"balance");
+    std::vector<vesk::forms::BatchLine> lines;
+    lines.reserve(size_t(list.recordCount()));
+    for (int r = 0; r < list.recordCount(); ++r) {
+        auto number = [&](int field) { return vesk::floatToStr(list.value(r, field).toDouble()); };
+        const QVariant previous = list.value(r, balance); // none before the first reading
+        lines.push_back({list.value(r, indx).toInt(),
+                         {list.value(r, city).toString(), list.value(r, name).toString(),
+                          list.value(r, fuel).toString(), number(value), number(t), number(pressure),
+                          previous.isNull() ? QString() : number(balance)}});
     }
-    rowsHolder_->resize(860, kRowHeight * n);
-    // Across a row, then down: reading, temperature, pressure, next row's reading.
-    QWidget* previous = data;
-    for (int key : rows_.keys())
-        for (QLineEdit* edit : rows_.find(key)->edits) {
-            setTabOrder(previous, edit);
-            previous = edit;
-        }
+    box->setLines(std::move(lines));
     list.close();
 }
 
@@ -286,11 +261,11 @@ void TfmCounters::FreePanels()
 {
     // An edit that has the focus is left first, as the operator leaves it:
     // its value is written back before its row goes.
-    if (QWidget* focused = QApplication::focusWidget(); focused && rowsHolder_->isAncestorOf(focused)) {
+    if (QWidget* focused = QApplication::focusWidget(); focused && box->isAncestorOf(focused)) {
         focused->clearFocus();
         data->setFocus();
     }
-    rows_.clear(); // exactly the rows built, whatever the server lists now
+    box->clear(); // every row control, whatever the server lists now
 }
 
 // ---- The day -------------------------------------------------------------------------
@@ -311,7 +286,7 @@ void TfmCounters::dataClick()
 bool TfmCounters::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::FocusOut)
-        if (auto* edit = qobject_cast<QLineEdit*>(watched); edit && rowsHolder_->isAncestorOf(edit))
+        if (auto* edit = qobject_cast<QLineEdit*>(watched); edit && box->isAncestorOf(edit))
             summaExit(edit);
     return QDialog::eventFilter(watched, event);
 }
@@ -331,7 +306,7 @@ void TfmCounters::summaExit(QLineEdit* edit)
 void TfmCounters::BOkClick()
 {
     // The value being typed is written back before the day is committed.
-    if (QWidget* focused = QApplication::focusWidget(); focused && rowsHolder_->isAncestorOf(focused)) {
+    if (QWidget* focused = QApplication::focusWidget(); focused && box->isAncestorOf(focused)) {
         focused->clearFocus();
         BOk->setFocus();
     }

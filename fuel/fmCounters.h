@@ -14,6 +14,7 @@
 // (showList).
 
 #include "format/Handlers.h"
+#include "forms/BatchRows.h"
 #include "forms/Staging.h"
 #include "ui/LookupList.h"
 
@@ -29,7 +30,6 @@ class DateEdit;
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScrollArea>
 
 class TfmCounters : public vesk::GuardedHandlers<QDialog> {
     Q_OBJECT
@@ -42,7 +42,9 @@ public:
     QWidget* P_Box;
     QWidget* P_Panels;
     QLabel *Panel1, *Panel4, *Panel5, *Panel6, *Panel7, *Panel8, *Panel9;
-    QScrollArea* box;
+    // The rows: city, name, fuel, the value edits "mes", "temp" and "pres"
+    // + indx, the previous reading.
+    vesk::forms::BatchRowView* box;
     QWidget* P_Summa; // never shown
     QLabel* Panel2;
     QLineEdit *summa, *temper, *pressur;
@@ -95,8 +97,8 @@ public:
     void BOkClick();
     void BCancelClick();
 
-    const vesk::forms::StagingRow* row(int indx) { return rows_.find(indx); }
-    const vesk::forms::StagingRows& rows() const { return rows_; }
+    // The columns of the rows.
+    enum Column { kCity, kName, kFuel, kValue, kTemperature, kPressure, kPrevious };
 
     void done(int result) override;
 
@@ -116,9 +118,7 @@ private:
     // The list's branch guard: false, after "Необходимо выбрать филиал!", for key 0.
     bool CheckOrg();
     bool listShown_ = false;
-
-    QWidget* rowsHolder_ = nullptr; // inside the scroll box: the rows' parent
-    vesk::forms::StagingRows rows_;
+    bool viewer_ = false; // the rows' edits are read-only
 };
 
 extern TfmCounters* fmCounters;

@@ -2,10 +2,8 @@
 
 #include "OperatorContext.h"
 #include "SQL1.h"
-#include "format/Errors.h"
 #include "format/NumberFormat.h"
 
-#include <QLabel>
 #include <QLineEdit>
 
 namespace vesk::forms {
@@ -92,32 +90,6 @@ std::vector<double> VremTotals(const StagingTable& staging)
         out.push_back(q.isEmpty() ? 0.0 : q.fieldByName(column).asFloat());
     q.close();
     return out;
-}
-
-StagingRow& StagingRows::add(int key)
-{
-    if (rows_.count(key))
-        throw Error(u"The staging row %1 was built twice"_qs.arg(key));
-    order_.push_back(key);
-    return rows_[key];
-}
-
-StagingRow* StagingRows::find(int key)
-{
-    const auto it = rows_.find(key);
-    return it == rows_.end() ? nullptr : &it->second;
-}
-
-void StagingRows::clear()
-{
-    for (auto& [key, row] : rows_) {
-        for (QLabel* p : row.panels)
-            delete p;
-        for (QLineEdit* e : row.edits)
-            delete e;
-    }
-    rows_.clear();
-    order_.clear();
 }
 
 } // namespace vesk::forms

@@ -5,8 +5,7 @@
 // in a staging table, one set per operator (code_operator); an open
 // procedure fills them, a list procedure returns them, the form writes each
 // value back as soon as its edit is left (VremUpdate) and a save procedure
-// commits them. The forms build their rows at run time, one row of controls
-// per staging row, each value edit named by a prefix and the row key
+// commits them. Each value edit is named by a prefix and the row key
 // ("mes" + indx).
 //
 // The statements are fixed: a form names one of the members below, never a
@@ -14,11 +13,9 @@
 
 #include <QString>
 #include <QStringView>
-#include <map>
 #include <optional>
 #include <vector>
 
-class QLabel;
 class QLineEdit;
 class QObject;
 
@@ -51,35 +48,5 @@ void VremUpdate(const StagingTable& staging, const QLineEdit* edit);
 // The sums of the member's total columns over the operator's rows, in the
 // order of `totals` (0 when he has none).
 std::vector<double> VremTotals(const StagingTable& staging);
-
-// The run-time rows of a staging form, by row key. Any key the server sends
-// is taken; every control of every row built is owned here until clear(),
-// which a rebuild and the close of the form call, so no row control
-// outlives the build it belongs to.
-struct StagingRow {
-    std::vector<QLabel*> panels;
-    std::vector<QLineEdit*> edits;
-    bool flag = false;
-};
-
-class StagingRows {
-public:
-    StagingRows() = default;
-    StagingRows(const StagingRows&) = delete;
-    ~StagingRows() { clear(); }
-
-    // A new row for the key; a key built twice in one build is an error.
-    StagingRow& add(int key);
-    StagingRow* find(int key);
-    // Destroys every control of every row and forgets the rows.
-    void clear();
-    int count() const { return int(order_.size()); }
-    // The keys in the order the rows were built.
-    const std::vector<int>& keys() const { return order_; }
-
-private:
-    std::map<int, StagingRow> rows_;
-    std::vector<int> order_;
-};
 
 } // namespace vesk::forms

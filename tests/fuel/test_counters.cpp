@@ -2,7 +2,8 @@
 // boiler house of the branch with the previous reading, values written back
 // as each edit is left (a lone "-" or "," as 0), the commit and the
 // overview's gas consumption after it, a refused commit shown, rows of any
-// key, a change of day, a branch without gas, and the viewer.
+// key, a change of day, Tab through a branch longer than the box, a branch
+// without gas, and the viewer.
 
 #include "EntryFixture.h"
 #include "format/NumberFormat.h"
@@ -10,6 +11,7 @@
 #include "ui/EntryControls.h"
 
 #include <QApplication>
+#include <QScopeGuard>
 #include <cmath>
 
 using vesk::testing::EntryFixture;
@@ -44,7 +46,12 @@ QVariant staged(int storage, const char* column)
 
 QLineEdit* editOf(QDialog& d, const char* prefix, int storage)
 {
-    return d.findChild<QLineEdit*>(QString::fromLatin1(prefix) + QString::number(indxOf(storage)));
+    const QString p = QString::fromLatin1(prefix);
+    const int column = p == u"mes"_qs ? TfmCounters::kValue : p == u"temp"_qs ? TfmCounters::kTemperature
+                                                                            : TfmCounters::kPressure;
+    QLineEdit* edit = static_cast<TfmCounters&>(d).box->edit(indxOf(storage), column);
+    // The edit carries the name of its staging row, as the write-back reads it.
+    return edit && edit->objectName() == p + QString::number(indxOf(storage)) ? edit : nullptr;
 }
 
 } // namespace
@@ -78,28 +85,30 @@ private Q_SLOTS:
             auto* form = static_cast<TfmCounters*>(&d);
             QCOMPARE(d.windowTitle(), u"Показания счетчиков газовых котельных"_qs);
             QCOMPARE(form->data->currentText(), kYesterday.toString(u"dd.MM.yyyy"_qs));
-            QCOMPARE(form->rows().count(), 2);
-            const auto* gas = form->row(indxOf(3));
-            const auto* second = form->row(indxOf(70));
-            QVERIFY(gas && second);
-            QCOMPARE(gas->panels[1]->text(), u"Газовая котельная"_qs);
-            QCOMPARE(gas->panels[2]->text(), u"Природный газ"_qs);
-            QCOMPARE(gas->panels[0]->y(), 0);
-            QCOMPARE(second->panels[0]->y(), 21);
-            QCOMPARE(vesk::numberFromText(gas->edits[0]->text()), readingOn(kYesterday));
-            QCOMPARE(vesk::numberFromText(gas->panels[3]->text()), readingOn(kYesterday.addDays(-1)));
-            QCOMPARE(second->panels[3]->text(), QString()); // no reading before
-            QCOMPARE(second->edits[0]->text(), u"0"_qs);
+            vesk::forms::BatchRowView* box = form->box;
+            QCOMPARE(box->count(), 2);
+            const int gas = indxOf(3), second = indxOf(70);
+            QVERIFY(box->line(gas) && box->line(second));
+            QCOMPARE(box->text(gas, TfmCounters::kName), u"Газовая котельная"_qs);
+            QCOMPARE(box->text(gas, TfmCounters::kFuel), u"Природный газ"_qs);
+            QCOMPARE(box->edit(gas, TfmCounters::kValue)->y(), 0);
+            QCOMPARE(box->edit(second, TfmCounters::kValue)->y(), 21);
+            QCOMPARE(vesk::numberFromText(box->edit(gas, TfmCounters::kValue)->text()), readingOn(kYesterday));
+            QCOMPARE(vesk::numberFromText(box->text(gas, TfmCounters::kPrevious)), readingOn(kYesterday.addDays(-1)));
+            QCOMPARE(box->text(second, TfmCounters::kPrevious), QString()); // no reading before
+            QCOMPARE(box->edit(second, TfmCounters::kValue)->text(), u"0"_qs);
             // Enter runs across a row, then down.
-            gas->edits[0]->setFocus();
-            for (QLineEdit* next : {gas->edits[1], gas->edits[2], second->edits[0]}) {
+            box->edit(gas, TfmCounters::kValue)->setFocus();
+            for (auto [key, column] : {std::pair{gas, TfmCounters::kTemperature},
+                                       {gas, TfmCounters::kPressure},
+                                       {second, TfmCounters::kValue}}) {
                 QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-                QCOMPARE(QApplication::focusWidget(), next);
+                QCOMPARE(QApplication::focusWidget(), box->edit(key, column));
             }
             d.reject();
         });
         QVERIFY(!SQL->spDay.isOpen());
-        QCOMPARE(fmCounters->rows().count(), 0);
+        QCOMPARE(fmCounters->box->count(), 0);
     }
 
     void valuesAreWrittenBackAsEachEditIsLeft_data()
@@ -163,7 +172,7 @@ private Q_SLOTS:
         // The second boiler house, left at 0 without a reading, gets none.
         QCOMPARE(EntryFixture::scalar(u"SELECT COUNT(*) FROM counter WHERE storage = 70"_qs).toInt(), 0);
         QCOMPARE(EntryFixture::scalar(u"SELECT COUNT(*) FROM vrem_counter WHERE code_operator = 6"_qs).toInt(), 0);
-        QCOMPARE(fmCounters->rows().count(), 0);
+        QCOMPARE(fmCounters->box->count(), 0);
         QVERIFY(fmCounters->box->widget()->findChildren<QLineEdit*>().isEmpty());
         QCOMPARE(EntryFixture::overviewFigure(3, 4, "post"), post + 10);
     }
@@ -190,7 +199,7 @@ private Q_SLOTS:
             form->FreePanels();
             EntryFixture::exec(u"UPDATE vrem_counter SET indx = indx + 5000 WHERE code_operator = 6"_qs);
             form->RefPanels();
-            QCOMPARE(form->rows().count(), 2);
+            QCOMPARE(form->box->count(), 2);
             QVERIFY(indxOf(3) > 5000);
             QLineEdit* pres = editOf(d, "pres", 3);
             QVERIFY(pres);
@@ -200,13 +209,74 @@ private Q_SLOTS:
             // Another day: the old rows go before the new ones are built.
             const QDate other = kToday.addDays(-4);
             QVERIFY(EntryFixture::choose(form->data, other.toString(u"dd.MM.yyyy"_qs)));
-            QCOMPARE(form->rows().count(), 2);
+            QCOMPARE(form->box->count(), 2);
             QCOMPARE(form->box->widget()->findChildren<QLineEdit*>().size(), 6);
             QCOMPARE(vesk::numberFromText(editOf(d, "mes", 3)->text()), readingOn(other));
             d.reject();
         });
         // The rows built after the server renumbered them are gone with the form.
         QVERIFY(fmCounters->box->widget()->findChildren<QLineEdit*>().isEmpty());
+    }
+
+    void aLongBranchTabsThroughTheRowsInView()
+    {
+        // Forty more gas boiler houses: more rows than the box shows at once.
+        const auto drop = qScopeGuard([] {
+            EntryFixture::exec(u"DELETE FROM vrem_counter WHERE storage >= 100"_qs);
+            EntryFixture::exec(u"DELETE FROM storage_fuel WHERE storage >= 100"_qs);
+            EntryFixture::exec(u"DELETE FROM storage WHERE code >= 100"_qs);
+        });
+        for (int code = 100; code < 140; ++code) {
+            EntryFixture::exec(u"INSERT INTO storage (code, name, org, city, type) VALUES (:c, :n, 1, 2, 1)"_qs,
+                               {{u"c"_qs, code}, {u"n"_qs, u"Котельная %1"_qs.arg(code)}});
+            EntryFixture::exec(u"INSERT INTO storage_fuel (storage, fuel, sort) VALUES (:c, 60, :c)"_qs,
+                               {{u"c"_qs, code}});
+        }
+        f.run(u"Fuel_4Click"_qs, [&](QDialog& d) {
+            auto* form = static_cast<TfmCounters*>(&d);
+            vesk::forms::BatchRowView* box = form->box;
+            const std::vector<int> keys = box->keys();
+            QCOMPARE(box->count(), 42);
+            QVERIFY(box->boundLines() < box->count());
+            const TfmCounters::Column columns[] = {TfmCounters::kValue, TfmCounters::kTemperature,
+                                                   TfmCounters::kPressure};
+            const char* prefixes[] = {"mes", "temp", "pres"};
+            auto focusedCell = [&] {
+                QWidget* focused = QApplication::focusWidget();
+                const auto cell = box->cellOf(focused);
+                return cell ? std::pair{cell->key, cell->column} : std::pair{0, -1};
+            };
+            // From the day into the first reading; then across each row and down,
+            // a pressure typed into every row and written back as it is left.
+            form->data->setFocus();
+            QTest::keyClick(form->data, Qt::Key_Tab);
+            for (int key : keys)
+                for (int c = 0; c < 3; ++c) {
+                    QCOMPARE(focusedCell(), (std::pair{key, int(columns[c])}));
+                    QCOMPARE(QApplication::focusWidget()->objectName(),
+                             QString::fromLatin1(prefixes[c]) + QString::number(key));
+                    if (columns[c] == TfmCounters::kPressure)
+                        EntryFixture::type(static_cast<QLineEdit*>(QApplication::focusWidget()),
+                                           QString::number(key) + u",5"_qs);
+                    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+                }
+            QCOMPARE(QApplication::focusWidget(), form->BOk); // off the last edit
+            QVERIFY(box->boundLines() < box->count());
+            for (int key : keys)
+                QCOMPARE(EntryFixture::scalar(
+                             u"SELECT pressure FROM vrem_counter WHERE code_operator = 6 AND indx = :k"_qs,
+                             {{u"k"_qs, key}})
+                             .toDouble(),
+                         key + 0.5);
+            QCOMPARE(box->text(keys.back(), TfmCounters::kPressure), QString::number(keys.back()) + u",5"_qs);
+            // And back: into the last pressure, out of the first reading to the day.
+            QTest::keyClick(form->BOk, Qt::Key_Backtab);
+            QCOMPARE(focusedCell(), (std::pair{keys.back(), int(TfmCounters::kPressure)}));
+            box->edit(keys.front(), TfmCounters::kValue)->setFocus();
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+            QCOMPARE(QApplication::focusWidget(), form->data);
+            d.reject();
+        });
     }
 
     void aBranchWithoutGasDoesNotOpen()
@@ -232,6 +302,12 @@ private Q_SLOTS:
                            "VALUES (4, 1, 1, :d, 3, 4, 1)"_qs,
                            {{u"d"_qs, day(kToday.addDays(-6))}});
         const double kept = readingOn(kToday.addDays(-6));
+        // Shown to him, they take no typing.
+        fmCounters->RefPanels();
+        QCOMPARE(fmCounters->box->count(), 1);
+        QVERIFY(fmCounters->box->edit(1, TfmCounters::kValue)->isReadOnly());
+        QVERIFY(fmCounters->box->edit(1, TfmCounters::kPressure)->isReadOnly());
+        fmCounters->FreePanels();
         QCOMPARE(vesk::forms::execWrite(SQL->spSave_counter, {{u"@data", kToday.addDays(-6).toString(u"dd.MM.yyyy"_qs)},
                                                               {u"@user", 4}}),
                  -1);
