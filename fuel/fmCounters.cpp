@@ -110,13 +110,15 @@ TfmCounters::TfmCounters(QWidget* parent) : GuardedHandlers(parent)
     box->setObjectName(u"box"_qs);
     box->setFrameShape(QFrame::NoFrame);
     box->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    box->prepareEdit = [this](QLineEdit* edit) {
+    box->prepareEdit = [this](QLineEdit* edit, int column) {
         edit->setLayoutDirection(Qt::LeftToRight);
         edit->setReadOnly(viewer_); // a viewer changes nothing
         // The write-back filter goes first, so the placeholder's own exit
         // (installed after it, run before it) has put "0" in an empty edit.
         edit->installEventFilter(this);
-        vesk::numberEdit(edit, vesk::SignRule::Leading, 3);
+        // A reading is typed with three decimals, but one entered in the
+        // reading card may hold eight: it is shown, and written back, whole.
+        vesk::numberEdit(edit, vesk::SignRule::Leading, 3, column == kValue ? 8 : 3);
         vesk::placeholder(edit, u"0"_qs, vesk::PlaceholderKind::Batch);
     };
     boxLayout->addWidget(box, 1);

@@ -124,7 +124,7 @@ TfmExpense::TfmExpense(QWidget* parent) : GuardedHandlers(parent)
     box->setObjectName(u"box"_qs);
     box->setFrameShape(QFrame::NoFrame);
     box->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    box->prepareEdit = [this](QLineEdit* edit) {
+    box->prepareEdit = [this](QLineEdit* edit, int) {
         // The write-back filter goes first, so the placeholder's own exit
         // (installed after it, run before it) has put "0" in an empty edit.
         edit->installEventFilter(this);

@@ -132,11 +132,13 @@ BatchRowView::Slot& BatchRowView::newSlot()
             // order holds the box, not the edits that come and go.
             edit->setFocusPolicy(Qt::ClickFocus);
             if (prepareEdit)
-                prepareEdit(edit);
+                prepareEdit(edit, c);
             edit->installEventFilter(this); // after the form's: it sees the keys first
-            connect(edit, &QLineEdit::textChanged, this, [this, edit, c](const QString& text) {
+            // The edit's text as it ends up: a number rule connected before
+            // may have emptied it within this very change.
+            connect(edit, &QLineEdit::textChanged, this, [this, edit, c] {
                 if (const Slot* bound = slotOf(edit); bound && bound->line >= 0)
-                    lines_[size_t(bound->line)].texts[size_t(c)] = text;
+                    lines_[size_t(bound->line)].texts[size_t(c)] = edit->text();
             });
             w = edit;
         }

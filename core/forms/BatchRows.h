@@ -57,9 +57,10 @@ public:
     BatchRowView(std::vector<BatchColumn> columns, int rowHeight, QWidget* parent = nullptr);
     ~BatchRowView() override;
 
-    // Called once for each value edit the box creates, before it is first
-    // bound: the form's number rule, placeholder, filters and signals.
-    std::function<void(QLineEdit*)> prepareEdit;
+    // Called once for each value edit the box creates, with its column,
+    // before it is first bound: the form's number rule, placeholder, filters
+    // and signals.
+    std::function<void(QLineEdit*, int column)> prepareEdit;
 
     // Replaces the lines (their keys unique); the box scrolls to the top.
     void setLines(std::vector<BatchLine> lines);

@@ -16,6 +16,8 @@
 #include <QSet>
 #include <QValidator>
 
+#include <algorithm>
+
 namespace vesk {
 
 namespace {
@@ -149,19 +151,22 @@ Q_LOGGING_CATEGORY(entryLog, "vesk.entry")
 
 } // namespace
 
-void numberEdit(QLineEdit* edit, SignRule sign, int decimals)
+void numberEdit(QLineEdit* edit, SignRule sign, int decimals) { numberEdit(edit, sign, decimals, decimals); }
+
+void numberEdit(QLineEdit* edit, SignRule sign, int decimals, int heldDecimals)
 {
-    edit->setValidator(new NumberValidator(sign, decimals, edit));
+    const int held = std::max(decimals, heldDecimals);
+    edit->setValidator(new NumberValidator(sign, held, edit));
     edit->installEventFilter(new NumberKeyFilter(edit, sign, decimals));
     // setText from code does not pass the validator: a text outside the rule
     // empties the edit rather than showing a number the edit cannot hold.
-    QObject::connect(edit, &QLineEdit::textChanged, edit, [edit, sign, decimals](const QString& text) {
-        if (numberTextAllowed(text, sign, decimals))
+    QObject::connect(edit, &QLineEdit::textChanged, edit, [edit, sign, held](const QString& text) {
+        if (numberTextAllowed(text, sign, held))
             return;
         qCWarning(entryLog) << "number edit" << edit->objectName() << "refused the text" << text;
         edit->clear();
     });
-    if (!numberTextAllowed(edit->text(), sign, decimals))
+    if (!numberTextAllowed(edit->text(), sign, held))
         edit->clear();
 }
 

@@ -44,6 +44,11 @@ bool numberTextAllowed(QStringView text, SignRule sign, int decimals);
 // that would break it is refused; a text set from code that breaks it leaves
 // the edit empty (with a warning in the log), so no wrong number is shown.
 void numberEdit(QLineEdit* edit, SignRule sign, int decimals);
+// The same, for an edit that shows stored values finer than the operator
+// types: typing keeps to `decimals` places, while a text set from code (or
+// pasted) may hold up to `heldDecimals`, so a stored value is shown, and
+// written back, as it is.
+void numberEdit(QLineEdit* edit, SignRule sign, int decimals, int heldDecimals);
 
 // The placeholder pair. Entry: a text equal to the placeholder exactly is
 // emptied. Exit: a text that is empty or only blanks becomes the placeholder.

@@ -4,6 +4,7 @@
 
 #include "forms/BatchRows.h"
 #include "format/Errors.h"
+#include "ui/EntryControls.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -12,6 +13,7 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QVBoxLayout>
+#include <set>
 
 using vesk::forms::BatchColumn;
 using vesk::forms::BatchLine;
@@ -29,13 +31,19 @@ struct Form {
     BatchRowView* box;
     QPushButton* after = new QPushButton(u"Применить"_qs, &dialog);
     int prepared = 0;
+    std::set<int> columns; // of the edits prepared
 
     explicit Form(int lines)
     {
         box = new BatchRowView({BatchColumn::text(0, 150), BatchColumn::value(150, 80, u"mes"_qs),
                                 BatchColumn::value(230, 80, u"temp"_qs)},
                                kRowHeight, &dialog);
-        box->prepareEdit = [this](QLineEdit*) { ++prepared; };
+        box->prepareEdit = [this](QLineEdit* edit, int column) {
+            ++prepared;
+            columns.insert(column);
+            if (column == 2)
+                vesk::numberEdit(edit, vesk::SignRule::None, 3);
+        };
         box->setFrameShape(QFrame::NoFrame);
         box->setFixedHeight(10 * kRowHeight);
         auto* layout = new QVBoxLayout(&dialog);
@@ -45,8 +53,9 @@ struct Form {
         QWidget::setTabOrder(before, box);
         QWidget::setTabOrder(box, after);
         std::vector<BatchLine> rows;
-        for (int i = 0; i < lines; ++i) // keys that are not the line numbers
-            rows.push_back({1000 + 7 * i, {u"Котельная %1"_qs.arg(i), QString::number(i), u"0"_qs}, false});
+        for (int i = 0; i < lines; ++i) // keys that are not the line numbers; line 4's "temp" breaks its rule
+            rows.push_back(
+                {1000 + 7 * i, {u"Котельная %1"_qs.arg(i), QString::number(i), i == 4 ? u"1,23456"_qs : u"0"_qs}, false});
         box->setLines(std::move(rows));
         dialog.resize(400, 300);
         dialog.show();
@@ -72,6 +81,7 @@ private Q_SLOTS:
         QVERIFY(f.box->boundLines() >= 10 && f.box->boundLines() <= 11);
         QCOMPARE(f.editsBuilt(), 2 * f.box->boundLines());
         QCOMPARE(f.prepared, f.editsBuilt());
+        QCOMPARE(f.columns, (std::set<int>{1, 2}));
         // A far line's edit: scrolled into view, in its place, named after its row.
         QLineEdit* far = f.box->edit(Form::key(321), 1);
         QVERIFY(far);
@@ -102,6 +112,9 @@ private Q_SLOTS:
         QVERIFY(third->objectName() != u"temp%1"_qs.arg(Form::key(3))); // its control serves another line now
         bar->setValue(0);
         QCOMPARE(f.box->edit(Form::key(3), 2)->text(), u"012,5"_qs);
+        // A text the edit's number rule empties is kept as the edit shows it.
+        QCOMPARE(f.box->edit(Form::key(4), 2)->text(), QString());
+        QCOMPARE(f.box->text(Form::key(4), 2), QString());
         // A text set from code is kept too.
         f.box->edit(Form::key(280), 1)->setText(u"7"_qs);
         bar->setValue(0);

@@ -177,6 +177,25 @@ private Q_SLOTS:
         QCOMPARE(EntryFixture::overviewFigure(3, 4, "post"), post + 10);
     }
 
+    // A reading entered in the card with more decimals than the batch types
+    // is shown whole, and passing through its edit writes it back as it is.
+    void aFinerReadingIsShownAndKeptWhole()
+    {
+        const double fine = std::floor(readingOn(kYesterday)) + 0.56789;
+        EntryFixture::exec(u"UPDATE counter SET value = :v WHERE storage = 3 AND fuel = 4 AND data = :d"_qs,
+                           {{u"v"_qs, fine}, {u"d"_qs, day(kYesterday)}});
+        f.run(u"Fuel_4Click"_qs, [&](QDialog& d) {
+            auto* form = static_cast<TfmCounters*>(&d);
+            QLineEdit* reading = editOf(d, "mes", 3);
+            QCOMPARE(reading->text(), vesk::floatToStr(fine));
+            reading->setFocus();
+            QTest::keyClick(reading, Qt::Key_Tab);
+            QCOMPARE(staged(3, "value").toDouble(), fine);
+            form->BOk->click();
+        });
+        QCOMPARE(readingOn(kYesterday), fine);
+    }
+
     void aRefusedCommitIsShownAndTheFormStays()
     {
         f.run(u"Fuel_4Click"_qs, [&](QDialog& d) {
