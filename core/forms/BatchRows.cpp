@@ -4,13 +4,63 @@
 
 #include <QFocusEvent>
 #include <QKeyEvent>
-#include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QScrollBar>
+#include <QStyle>
+#include <qdrawutil.h>
 
 #include <algorithm>
 
 namespace vesk::forms {
+
+namespace {
+
+// A line's text cells, painted as sunken panels with their texts (as a
+// framed label paints one), in one widget the width of the line: a line in
+// view costs one widget for its texts, whatever their number. The value
+// edits lie above it.
+class CellStrip : public QWidget {
+public:
+    CellStrip(const std::vector<BatchColumn>& columns, QWidget* parent) : QWidget(parent), columns_(columns)
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+
+    void setTexts(const std::vector<QString>& texts)
+    {
+        texts_ = texts;
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        // A framed label keeps its text half an "x" off the side it is aligned to.
+        const int indent = fontMetrics().horizontalAdvance(u'x') / 2;
+        for (size_t c = 0; c < columns_.size(); ++c) {
+            const BatchColumn& column = columns_[c];
+            if (!column.prefix.isEmpty())
+                continue;
+            const QRect cell(column.x, 0, column.width, height());
+            qDrawShadePanel(&p, cell, palette(), true, 1);
+            QRect text = cell.adjusted(1, 1, -1, -1);
+            if (column.align & Qt::AlignLeft)
+                text.setLeft(text.left() + indent);
+            if (column.align & Qt::AlignRight)
+                text.setRight(text.right() - indent);
+            style()->drawItemText(&p, text, int(column.align), palette(), isEnabled(),
+                                  c < texts_.size() ? texts_[c] : QString(), QPalette::WindowText);
+        }
+    }
+
+private:
+    const std::vector<BatchColumn>& columns_;
+    std::vector<QString> texts_;
+};
+
+} // namespace
 
 BatchRowView::BatchRowView(std::vector<BatchColumn> columns, int rowHeight, QWidget* parent)
     : QScrollArea(parent), columns_(std::move(columns)), rowHeight_(rowHeight), holder_(new QWidget)
@@ -55,9 +105,11 @@ void BatchRowView::clear()
 {
     if (QWidget* focused = window()->focusWidget(); focused && holder_->isAncestorOf(focused))
         focused->clearFocus();
-    for (Slot& s : slots_)
+    for (Slot& s : slots_) {
         for (QWidget* w : s.widgets)
             delete w;
+        delete s.strip;
+    }
     slots_.clear();
     lines_.clear();
     lineOfKey_.clear();
@@ -117,34 +169,32 @@ int BatchRowView::boundLines() const
 BatchRowView::Slot& BatchRowView::newSlot()
 {
     Slot& s = slots_.emplace_back();
+    s.strip = new CellStrip(columns_, holder_);
+    s.strip->resize(holder_->width(), rowHeight_);
+    s.strip->hide();
     for (int c = 0; c < int(columns_.size()); ++c) {
         const BatchColumn& column = columns_[size_t(c)];
-        QWidget* w;
         if (column.prefix.isEmpty()) {
-            auto* cell = new QLabel(holder_);
-            cell->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-            cell->setAlignment(column.align);
-            w = cell;
-        } else {
-            auto* edit = new QLineEdit(holder_);
-            edit->setAlignment(column.align);
-            // Tab and Enter are the box's own (eventFilter); the form's tab
-            // order holds the box, not the edits that come and go.
-            edit->setFocusPolicy(Qt::ClickFocus);
-            if (prepareEdit)
-                prepareEdit(edit, c);
-            edit->installEventFilter(this); // after the form's: it sees the keys first
-            // The edit's text as it ends up: a number rule connected before
-            // may have emptied it within this very change.
-            connect(edit, &QLineEdit::textChanged, this, [this, edit, c] {
-                if (const Slot* bound = slotOf(edit); bound && bound->line >= 0)
-                    lines_[size_t(bound->line)].texts[size_t(c)] = edit->text();
-            });
-            w = edit;
+            s.widgets.push_back(nullptr);
+            continue;
         }
-        w->resize(column.width, rowHeight_);
-        w->hide();
-        s.widgets.push_back(w);
+        auto* edit = new QLineEdit(holder_);
+        edit->setAlignment(column.align);
+        // Tab and Enter are the box's own (eventFilter); the form's tab
+        // order holds the box, not the edits that come and go.
+        edit->setFocusPolicy(Qt::ClickFocus);
+        if (prepareEdit)
+            prepareEdit(edit, c);
+        edit->installEventFilter(this); // after the form's: it sees the keys first
+        // The edit's text as it ends up: a number rule connected before
+        // may have emptied it within this very change.
+        connect(edit, &QLineEdit::textChanged, this, [this, edit, c] {
+            if (const Slot* bound = slotOf(edit); bound && bound->line >= 0)
+                lines_[size_t(bound->line)].texts[size_t(c)] = edit->text();
+        });
+        edit->resize(column.width, rowHeight_);
+        edit->hide();
+        s.widgets.push_back(edit);
     }
     return s;
 }
@@ -154,27 +204,25 @@ void BatchRowView::bind(Slot& slot, int line)
     slot.line = line;
     const BatchLine& l = lines_[size_t(line)];
     const int top = rowHeight_ * line;
-    for (int c = 0; c < int(columns_.size()); ++c) {
-        const BatchColumn& column = columns_[size_t(c)];
-        QWidget* w = slot.widgets[size_t(c)];
-        w->move(column.x, top);
-        if (column.prefix.isEmpty()) {
-            static_cast<QLabel*>(w)->setText(l.texts[size_t(c)]);
-        } else {
-            auto* edit = static_cast<QLineEdit*>(w);
-            edit->setObjectName(column.prefix + QString::number(l.key));
-            edit->setText(l.texts[size_t(c)]); // kept back into the line as the edit shows it
-        }
-        w->show();
+    slot.strip->move(0, top);
+    static_cast<CellStrip*>(slot.strip)->setTexts(l.texts);
+    slot.strip->show();
+    for (int c : editColumns_) {
+        auto* edit = static_cast<QLineEdit*>(slot.widgets[size_t(c)]);
+        edit->move(columns_[size_t(c)].x, top);
+        edit->setObjectName(columns_[size_t(c)].prefix + QString::number(l.key));
+        edit->setText(l.texts[size_t(c)]); // kept back into the line as the edit shows it
+        edit->show();
     }
 }
 
 void BatchRowView::unbind(Slot& slot)
 {
     slot.line = -1;
-    for (QWidget* w : slot.widgets) {
-        w->hide();
-        w->setObjectName(QString());
+    slot.strip->hide();
+    for (int c : editColumns_) {
+        slot.widgets[size_t(c)]->hide();
+        slot.widgets[size_t(c)]->setObjectName(QString());
     }
 }
 
@@ -216,6 +264,8 @@ BatchRowView::Slot* BatchRowView::slotOf(const QObject* widget)
 
 const BatchRowView::Slot* BatchRowView::slotOf(const QObject* widget) const
 {
+    if (!widget)
+        return nullptr;
     for (const Slot& s : slots_)
         if (std::find(s.widgets.begin(), s.widgets.end(), widget) != s.widgets.end())
             return &s;

@@ -22,7 +22,6 @@
 #include <unordered_map>
 #include <vector>
 
-class QLabel;
 class QLineEdit;
 
 namespace vesk::forms {
@@ -93,7 +92,8 @@ protected:
 
 private:
     struct Slot {
-        std::vector<QWidget*> widgets; // one per column: a QLabel or a QLineEdit
+        QWidget* strip = nullptr;      // paints the line's text cells
+        std::vector<QWidget*> widgets; // one per column: its QLineEdit, nullptr for a text cell
         int line = -1;                 // the bound line, -1 when free
     };
 
