@@ -143,7 +143,7 @@ double timeFloor(Connection& conn, int org, int* rows)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 11;
     // The floor is no statement of the system: the bench adds it to the server's set.
     server::addStatementForTesting({kFloor, server::Access::Read, {}, {}});
     QTemporaryDir threeYears, oneYear;

@@ -101,7 +101,15 @@ StockPeriod::StockPeriod(ProcedureContext& c, const QDateTime& ds, const QDateTi
     for (int k = 0; k < 4; ++k)
         corrections << less(month(QStringLiteral("corr%1").arg(k + 1).toLatin1().constData()), h.corrections[k],
                             t.corrections[k]);
-    columns_ = kOpening + (head ? u" + "_qs + h.stock : QString()) + u" AS stock_before, "_qs
+    // Within one month the month's own row, when there is one, gives its
+    // opening stock: its closing less its own entries' change (no second
+    // look into the snapshots).
+    const QString opening =
+        oneMonth ? u"(CASE WHEN m.storage IS NULL THEN "_qs + kOpening
+                       + u" ELSE m.closing - (m.delivered + m.moved_in - m.moved_out - m.consumed + m.corr1 + m.corr2 "
+                         "- m.corr3 + m.corr4) END)"_qs
+                 : kOpening;
+    columns_ = opening + (head ? u" + "_qs + h.stock : QString()) + u" AS stock_before, "_qs
                + less(month("delivered"), h.delivered, t.delivered) + u" AS stock_delivered, "_qs
                + less(month("moved_in") + u" - "_qs + month("moved_out"), h.transferred, t.transferred)
                + u" AS stock_transferred, "_qs + less(month("consumed"), h.consumed, t.consumed)
