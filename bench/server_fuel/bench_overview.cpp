@@ -34,6 +34,8 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <cstdio>
+#include <memory>
+#include <vector>
 
 using namespace vesk;
 
@@ -161,17 +163,22 @@ int main(int argc, char** argv)
     };
     const double fillSeconds = filled(threePath, QDate(2024, 1, 1));
     const double fillOneSeconds = filled(onePath, QDate(2026, 1, 1));
-    Connection conn, connOne;
+    // The overview and the floor each on a connection of their own, so that
+    // neither reads the other's pages out of its cache.
+    Connection conn, connOne, floorConn, floorConnOne;
     openCatalogue(conn, threePath);
     openCatalogue(connOne, onePath);
+    openCatalogue(floorConn, threePath);
+    openCatalogue(floorConnOne, onePath);
     // The main window keeps its lists open, so its connection stays open
     // between the overview's reloads, as in the program.
-    StoredProc kept(QStringLiteral("spCorrection_type"), QStringLiteral("usp_correction_type;1")),
-        keptOne(QStringLiteral("spCorrection_type"), QStringLiteral("usp_correction_type;1"));
-    kept.setConnection(&conn);
-    kept.open();
-    keptOne.setConnection(&connOne);
-    keptOne.open();
+    std::vector<std::unique_ptr<StoredProc>> kept;
+    for (Connection* c : {&conn, &connOne, &floorConn, &floorConnOne}) {
+        kept.push_back(std::make_unique<StoredProc>(QStringLiteral("spCorrection_type"),
+                                                    QStringLiteral("usp_correction_type;1")));
+        kept.back()->setConnection(c);
+        kept.back()->open();
+    }
     bench::printEnvironment(
         "overview: the fuel overview procedure against one hand-written full-scan query of the closing stocks",
         {"work:     " + QByteArray::number(kBranches) + " branches x " + QByteArray::number(kObjects)
@@ -189,9 +196,9 @@ int main(int argc, char** argv)
     for (Case& k : cases) {
         int rowsA = 0, rowsB = 0;
         timeOverview(conn, k.org, &rowsA); // warm the page cache
-        timeFloor(conn, k.org, &rowsB);
+        timeFloor(floorConn, k.org, &rowsB);
         const bench::Pair p = bench::compareInTurns(rounds, {{}, [&] { timeOverview(conn, k.org, &rowsA); }},
-                                                    {{}, [&] { timeFloor(conn, k.org, &rowsB); }});
+                                                    {{}, [&] { timeFloor(floorConn, k.org, &rowsB); }});
         met = bench::printLine(k.name, p, 0.1) && met;
         std::printf("%-26s rows: overview %d, floor %d\n", "", rowsA, rowsB);
         k.threeYearsMs = p.ours.median;
@@ -205,9 +212,9 @@ int main(int argc, char** argv)
     for (Case& k : cases) {
         int rows = 0;
         timeOverview(connOne, k.org, &rows);
-        timeFloor(connOne, k.org, &rows);
+        timeFloor(floorConnOne, k.org, &rows);
         const bench::Pair p = bench::compareInTurns(rounds, {{}, [&] { timeOverview(connOne, k.org, &rows); }},
-                                                    {{}, [&] { timeFloor(connOne, k.org, &rows); }});
+                                                    {{}, [&] { timeFloor(floorConnOne, k.org, &rows); }});
         std::printf("%-26s %12.1f %12.1f %7.2f   %12.1f %12.1f %7.2f\n", k.name, p.ours.median, k.threeYearsMs,
                     k.threeYearsMs / p.ours.median, p.floor.median, k.floorThreeMs, k.floorThreeMs / p.floor.median);
     }
