@@ -125,6 +125,16 @@ private Q_SLOTS:
             const double expected = closingStock(*catalogue, storage, fuel, today);
             QVERIFY2(qAbs(overview.fieldByName(u"saldo_k").asFloat() - expected) < 1e-6,
                      qPrintable(QStringLiteral("object %1 fuel %2").arg(storage).arg(fuel)));
+            // the names of the row: its object's, settlement's, region's and fuel's
+            const QVariantList names = catalogue
+                                           ->rows(u"SELECT s.name, ci.name, COALESCE(rg.name, ''), f.name FROM storage s "
+                                                  "JOIN city ci ON ci.code = s.city LEFT JOIN region rg ON rg.code = "
+                                                  "ci.region, fuel f WHERE s.code = ? AND f.code = ?"_qs,
+                                                  {storage, fuel})
+                                           .front();
+            QCOMPARE((QStringList{overview.fieldByName(u"name").asString(), overview.fieldByName(u"city").asString(),
+                                  overview.fieldByName(u"region").asString(), overview.fieldByName(u"fuel").asString()}),
+                     (QStringList{names[0].toString(), names[1].toString(), names[2].toString(), names[3].toString()}));
             // the stock arithmetic of the row itself
             const double sum = overview.fieldByName(u"saldo_n").asFloat() + overview.fieldByName(u"nach").asFloat()
                                + overview.fieldByName(u"perem").asFloat() - overview.fieldByName(u"post").asFloat();

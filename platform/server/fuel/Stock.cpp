@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <unordered_map>
 
 namespace vesk::server::fuel {
 
@@ -278,7 +279,7 @@ ORDER BY x.org, x.city_first, x.city, x.sort, x.name, x.fuel
 // Limits of the months after the period end, for the coverage.
 const QString kComingLimits = QStringLiteral(R"sql(
 SELECT pl.storage, pl.fuel, se.data_s, pl.mes1, pl.mes2, pl.mes3, pl.mes4, pl.mes5, pl.mes6,
-       pl.mes7, pl.mes8, pl.mes9, pl.mes10, pl.mes11, pl.mes12
+       pl.mes7, pl.mes8, pl.mes9, pl.mes10, pl.mes11, pl.mes12, se.code
 FROM planned pl
 JOIN season se ON se.code = pl.season
 JOIN storage s ON s.code = pl.storage
@@ -333,12 +334,12 @@ std::vector<OverviewRow> overviewRows(ProcedureContext& c, qint64 org, const QDa
     {
         Statement st = c.sql(forBranch(kComingLimits, org));
         st.bind(":org", org).bind(":dpo", dpo);
-        QString startText;
+        std::optional<qint64> season;
         std::optional<int> startYear;
         while (st.step()) {
-            if (st.text(2) != startText) { // the rows of a season share its start
-                startText = st.text(2);
-                const std::optional<QDateTime> start = fromStoredDateTime(startText);
+            if (st.integer(15) != season) { // the rows of a season share its start
+                season = st.integer(15);
+                const std::optional<QDateTime> start = fromStoredDateTime(st.text(2));
                 startYear = start ? std::optional(start->date().year()) : std::nullopt;
             }
             if (!startYear)
@@ -365,6 +366,15 @@ std::vector<OverviewRow> overviewRows(ProcedureContext& c, qint64 org, const QDa
         period.bind(st);
         QString lastText;
         std::optional<QDateTime> lastData;
+        // The names rows share (a settlement's, its region's, a fuel's and
+        // its kind's) are read once per call, not once per row.
+        std::unordered_map<qint64, QString> cities, regions, fuels, fuelTypes;
+        auto shared = [&st](std::unordered_map<qint64, QString>& names, qint64 key, int column) -> const QString& {
+            auto it = names.find(key);
+            if (it == names.end())
+                it = names.emplace(key, st.isNull(column) ? QString() : st.text(column)).first;
+            return it->second;
+        };
         while (st.step()) {
             Object o;
             OverviewRow& r = o.row;
@@ -374,10 +384,10 @@ std::vector<OverviewRow> overviewRows(ProcedureContext& c, qint64 org, const QDa
             r.codeCity = st.integer(3);
             r.type = st.integer(4);
             r.tip = st.text(5);
-            r.region = st.isNull(6) ? QString() : st.text(6);
-            r.city = st.text(7);
+            r.region = shared(regions, r.codeCity, 6);
+            r.city = shared(cities, r.codeCity, 7);
             r.name = st.text(8);
-            r.fuel = st.text(9);
+            r.fuel = shared(fuels, r.codeFuel, 9);
             if (!st.isNull(10)) {
                 // Most rows share the day of their last entry; a local date-time
                 // costs a time-zone lookup to build.
@@ -405,7 +415,7 @@ std::vector<OverviewRow> overviewRows(ProcedureContext& c, qint64 org, const QDa
             const auto lim = limits.find({r.code, r.codeFuel});
             static const Limits kNoLimits;
             r.ost = coverageDays(r.saldoK, lim == limits.end() ? kNoLimits : lim->second, periodEnd);
-            o.fuelTypeName = st.text(14);
+            o.fuelTypeName = shared(fuelTypes, r.codeFuel, 14);
             objects.push_back(std::move(o));
         }
     }
