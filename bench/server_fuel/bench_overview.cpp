@@ -197,8 +197,8 @@ int main(int argc, char** argv)
         int rowsA = 0, rowsB = 0;
         timeOverview(conn, k.org, &rowsA); // warm the page cache
         timeFloor(floorConn, k.org, &rowsB);
-        const bench::Pair p = bench::compareInTurns(rounds, {{}, [&] { timeOverview(conn, k.org, &rowsA); }},
-                                                    {{}, [&] { timeFloor(floorConn, k.org, &rowsB); }});
+        const bench::Pair p = bench::compareInTurns(rounds, {bench::evictCaches, [&] { timeOverview(conn, k.org, &rowsA); }},
+                                                    {bench::evictCaches, [&] { timeFloor(floorConn, k.org, &rowsB); }});
         met = bench::printLine(k.name, p, 0.1) && met;
         std::printf("%-26s rows: overview %d, floor %d\n", "", rowsA, rowsB);
         k.threeYearsMs = p.ours.median;
@@ -213,8 +213,8 @@ int main(int argc, char** argv)
         int rows = 0;
         timeOverview(connOne, k.org, &rows);
         timeFloor(floorConnOne, k.org, &rows);
-        const bench::Pair p = bench::compareInTurns(rounds, {{}, [&] { timeOverview(connOne, k.org, &rows); }},
-                                                    {{}, [&] { timeFloor(floorConnOne, k.org, &rows); }});
+        const bench::Pair p = bench::compareInTurns(rounds, {bench::evictCaches, [&] { timeOverview(connOne, k.org, &rows); }},
+                                                    {bench::evictCaches, [&] { timeFloor(floorConnOne, k.org, &rows); }});
         std::printf("%-26s %12.1f %12.1f %7.2f   %12.1f %12.1f %7.2f\n", k.name, p.ours.median, k.threeYearsMs,
                     k.threeYearsMs / p.ours.median, p.floor.median, k.floorThreeMs, k.floorThreeMs / p.floor.median);
     }

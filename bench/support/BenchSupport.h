@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <vector>
 #include <thread>
 #include <vector>
 
@@ -90,6 +91,19 @@ inline double timeOnce(const std::function<void()>& prepare, const std::function
     t.start();
     run();
     return double(t.nsecsElapsed()) / 1e6;
+}
+
+// Leaves the processor's caches holding none of the work's code or data (a
+// preparation, untimed): a short operation timed after a long one would
+// otherwise start colder than the long one after it, and a comparison of
+// two short ones would depend on what ran between them.
+inline void evictCaches()
+{
+    static std::vector<unsigned char> buffer(size_t(128) << 20);
+    static unsigned char round = 0;
+    ++round;
+    for (size_t i = 0; i < buffer.size(); i += 64)
+        buffer[i] = static_cast<unsigned char>(buffer[i] + round);
 }
 
 // One side of a comparison: its preparation (untimed) and the timed work.

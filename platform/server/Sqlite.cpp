@@ -429,16 +429,18 @@ void Database::fail(int code) const
     throw DatabaseError(QString::fromUtf8(sqlite3_errmsg(db_)));
 }
 
+// The transaction statements come from the statement cache: every call of
+// the server runs in a transaction, and parsing them each time showed.
 Transaction::Transaction(Database& db, bool write) : db_(db)
 {
-    db_.execScript(write ? u"BEGIN IMMEDIATE"_qs : u"BEGIN"_qs);
+    db_.prepare(write ? u"BEGIN IMMEDIATE"_qs : u"BEGIN"_qs).run();
 }
 
 Transaction::~Transaction()
 {
     if (!done_) {
         try {
-            db_.execScript(u"ROLLBACK"_qs);
+            db_.prepare(u"ROLLBACK"_qs).run();
         } catch (...) {
         }
     }
@@ -446,7 +448,7 @@ Transaction::~Transaction()
 
 void Transaction::commit()
 {
-    db_.execScript(u"COMMIT"_qs);
+    db_.prepare(u"COMMIT"_qs).run();
     done_ = true;
 }
 
