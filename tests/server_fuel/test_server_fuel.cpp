@@ -35,6 +35,18 @@ double closingStock(const testing::TestCatalogue& catalogue, int storage, int fu
         .toDouble();
 }
 
+// Branch 1's overview of a fixture for March 1 to 10, 2026.
+void openFixtureOverview(StoredProc& list, Connection& conn)
+{
+    list.setConnection(&conn);
+    list.refreshParameters();
+    list.paramByName(u"@org") = 1;
+    list.paramByName(u"@data_s") = periodStart(QDate(2026, 3, 1));
+    list.paramByName(u"@data_po") = periodEnd(QDate(2026, 3, 10));
+    list.paramByName(u"@user") = 2;
+    list.open();
+}
+
 void exec(server::Database& db, const QString& sql)
 {
     server::Statement st = db.prepare(sql);
@@ -183,13 +195,7 @@ private Q_SLOTS:
             fixtureConn.setConnectionString(fixture.connectionString());
         }
         StoredProc list(u"spConsumption"_qs, u"usp_consumption;1"_qs);
-        list.setConnection(&fixtureConn);
-        list.refreshParameters();
-        list.paramByName(u"@org") = 1;
-        list.paramByName(u"@data_s") = periodStart(QDate(2026, 3, 1));
-        list.paramByName(u"@data_po") = periodEnd(QDate(2026, 3, 10));
-        list.paramByName(u"@user") = 2;
-        list.open();
+        openFixtureOverview(list, fixtureConn);
         for (list.first(); !list.eof(); list.next())
             if (list.fieldByName(u"name").asString() == name)
                 break;
@@ -241,13 +247,7 @@ private Q_SLOTS:
         Connection fixtureConn;
         fixtureConn.setConnectionString(fixture.connectionString());
         StoredProc list(u"spConsumption"_qs, u"usp_consumption;1"_qs);
-        list.setConnection(&fixtureConn);
-        list.refreshParameters();
-        list.paramByName(u"@org") = 1;
-        list.paramByName(u"@data_s") = periodStart(QDate(2026, 3, 1));
-        list.paramByName(u"@data_po") = periodEnd(QDate(2026, 3, 10));
-        list.paramByName(u"@user") = 2;
-        list.open();
+        openFixtureOverview(list, fixtureConn);
         QCOMPARE(list.fieldByName(u"saldo_k").asFloat(), stock);
         const QVariant got = list.fieldByName(u"ost").value().raw();
         if (!days.isValid()) {
@@ -274,12 +274,7 @@ private Q_SLOTS:
         Connection fixtureConn;
         fixtureConn.setConnectionString(fixture.connectionString());
         StoredProc list(u"spConsumption"_qs, u"usp_consumption;1"_qs);
-        list.setConnection(&fixtureConn);
-        list.refreshParameters();
-        list.paramByName(u"@org") = 1;
-        list.paramByName(u"@data_s") = periodStart(QDate(2026, 3, 1));
-        list.paramByName(u"@data_po") = periodEnd(QDate(2026, 3, 10));
-        list.open();
+        openFixtureOverview(list, fixtureConn);
         QStringList overviewRows;
         for (list.first(); !list.eof(); list.next())
             overviewRows << list.fieldByName(u"name").asString();
