@@ -102,7 +102,8 @@ int writeCard(int code, const QString& vid, const CardCaller& caller)
     const QVariant type2 = f.tFuel_type2->keyValue();
     set(u"@code_fuel_type2", type2);
     set(u"@code_fuel2", !type2.isNull() && type2.toInt() == 0 ? QVariant(0) : f.tFuel2->keyValue());
-    for (QLineEdit* e : {f.norma, f.vidano, f.ost_do, f.ost_posle, f.vidano2, f.ost_do2, f.ost_posle2, f.spec, f.dvig})
+    for (QLineEdit* e :
+         {f.norma, f.vidano, f.ost_do, f.ost_posle, f.vidano2, f.ost_do2, f.ost_posle2, f.special_work, f.dvig})
         set(u"@"_qs + e->objectName(), e->text());
     set(u"@code_org", caller.branch);
     set(u"@gos_num", f.tGosNum->text());
@@ -306,7 +307,7 @@ void BRouteAddClick()
     f.ost_posle2->setText(u"0"_qs);
     reopen(SQL->spTFuel_type2, {});
     openSecondFuel(currentValue(SQL->spCheck_prob, u"code_fuel_type2"), QVariant(), true);
-    f.spec->setText(u"0"_qs);
+    f.special_work->setText(u"0"_qs);
     f.dvig->setText(u"0"_qs);
     TfmTRoute::setDateTime(f.viezdGraf, QDateTime(now.date(), QTime(8, 0)));
     TfmTRoute::setDateTime(f.viezdFakt, QDateTime(now.date(), QTime(8, 0)));
@@ -367,7 +368,7 @@ void fillForEdit(const vesk::Dataset& r, const CardCaller& caller)
         for (QLineEdit* e : {f.vidano2, f.ost_do2, f.ost_posle2})
             e->setText(numberOf(r, QString(e->objectName())));
     }
-    for (QLineEdit* e : {f.norma, f.vidano, f.ost_do, f.ost_posle, f.spec, f.dvig})
+    for (QLineEdit* e : {f.norma, f.vidano, f.ost_do, f.ost_posle, f.special_work, f.dvig})
         e->setText(numberOf(r, QString(e->objectName())));
     f.norma->setReadOnly(true);
     for (QLineEdit* e : {f.viezdGraf, f.vozrGraf, f.viezdFakt, f.vozrFakt}) {

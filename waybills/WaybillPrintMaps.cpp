@@ -128,7 +128,7 @@ CellMap listGruz(PrintVariant variant)
         front.push_back(ifNonZero(plain("EG26", "ost_posle2"), "ost_posle2"));
     }
     front.push_back(plain("EZ24", "norma"));
-    front.push_back(ifNonZero(plain("FK24", "spec"), "spec"));
+    front.push_back(ifNonZero(plain("FK24", "special_work"), "special_work"));
     front.push_back(ifNonZero(plain("FW24", "dvig"), "dvig"));
 
     std::vector<CellWrite> back;
@@ -159,7 +159,8 @@ CellMap listGruz4p()
         ifNonZero(plain("EF24", "ost_posle"), "ost_posle"),
         ifNonZero(plain("CS26", "fuel2"), "code_fuel2"), ifNonZero(plain("DM26", "vidano2"), "vidano2"),
         ifNonZero(plain("DW26", "ost_do2"), "ost_do2"), ifNonZero(plain("EF26", "ost_posle2"), "ost_posle2"),
-        plain("EW24", "norma"), ifNonZero(plain("FI24", "spec"), "spec"), ifNonZero(plain("FX24", "dvig"), "dvig"),
+        plain("EW24", "norma"), ifNonZero(plain("FI24", "special_work"), "special_work"),
+        ifNonZero(plain("FX24", "dvig"), "dvig"),
     };
     std::vector<CellWrite> coupons{
         plain("P36", "org"), plain("V38", "marka"), plain("BO38", "gos_num"),

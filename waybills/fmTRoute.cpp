@@ -193,7 +193,7 @@ TfmTRoute::TfmTRoute(QWidget* parent) : FixedForm(parent, QString(), 954, 649)
     viezdFakt = edit(this, u"viezdFakt"_qs, 482 + 120, 8 + 18, 110);
     vozrFakt = edit(this, u"vozrFakt"_qs, 482 + 120, 8 + 45, 110);
     label(GroupBox4, u"Работа спец. оборуд."_qs, 240, 18, 130);
-    spec = edit(GroupBox4, u"spec"_qs, 375, 18, 80);
+    special_work = edit(GroupBox4, u"special_work"_qs, 375, 18, 80);
     label(GroupBox4, u"Работа двигателя"_qs, 240, 45, 130);
     dvig = edit(GroupBox4, u"dvig"_qs, 375, 45, 80);
 
@@ -285,7 +285,7 @@ TfmTRoute::TfmTRoute(QWidget* parent) : FixedForm(parent, QString(), 954, 649)
                              tDrivers, tNum,     tTypeTS,    tVid_deyat,  tSpid_do,    tSpid_posle, vidano,
                              ost_do,   ost_posle, txt,       norma,       spid,        WaterMark,  viezdGraf,
                              vozrGraf, viezdFakt, vozrFakt,  tFuel_type2, tFuel2,      vidano2,    ost_do2,
-                             ost_posle2, spec,   dvig,       Lin,         Zak1,        Prost,      PlanRez,
+                             ost_posle2, special_work, dvig,   Lin,         Zak1,        Prost,      PlanRez,
                              NeplanRez, ProstPoZak, Rem,     Drug,        Marsh1,      Marsh2,     Zak2,
                              NolProb,  Noch,     Reys,       Rab};
     for (int n = 1; n <= 2; ++n)
@@ -299,7 +299,7 @@ TfmTRoute::TfmTRoute(QWidget* parent) : FixedForm(parent, QString(), 954, 649)
 
     // The entry rules: the number filter, Enter in the lookups, the placeholders.
     numberEdits_ = {tSpid_do, tSpid_posle, spid,   norma, vidano, ost_do, ost_posle, vidano2, ost_do2, ost_posle2,
-                    spec,     dvig,        km};
+                    special_work, dvig, km};
     for (QLineEdit* e : hours())
         numberEdits_ << e;
     for (int n = 1; n <= kTasks; ++n)
@@ -317,9 +317,9 @@ TfmTRoute::TfmTRoute(QWidget* parent) : FixedForm(parent, QString(), 954, 649)
         vesk::placeholder(ez[n], u"1"_qs);
         vesk::placeholder(tn[n], u"0"_qs);
     }
-    for (QLineEdit* e : {vidano, ost_do, ost_posle, vidano2, ost_do2, ost_posle2, tSpid_do, tSpid_posle, spid, spec,
-                         dvig, Lin, Zak1, Prost, PlanRez, NeplanRez, ProstPoZak, Rem, Marsh1, Marsh2, Zak2, NolProb,
-                         Noch, Reys, Rab})
+    for (QLineEdit* e : {vidano, ost_do, ost_posle, vidano2, ost_do2, ost_posle2, tSpid_do, tSpid_posle, spid,
+                         special_work, dvig, Lin, Zak1, Prost, PlanRez, NeplanRez, ProstPoZak, Rem, Marsh1, Marsh2,
+                         Zak2, NolProb, Noch, Reys, Rab})
         vesk::placeholder(e, u"0"_qs);
     txt->installEventFilter(this);
 

@@ -71,7 +71,7 @@ public:
     QGroupBox* GroupBox4;
     QLineEdit* viezdFakt;
     QLineEdit* vozrFakt;
-    QLineEdit* spec;
+    QLineEdit* special_work;
     QLineEdit* dvig;
     // Hours of work
     QGroupBox* GroupBox1;

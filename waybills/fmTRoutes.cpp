@@ -68,7 +68,7 @@ QString emptyField(const vesk::Dataset& row, const QStringList& fields)
 QStringList editedFields(const vesk::Dataset& row)
 {
     QStringList fields = {u"data"_qs,   u"spid_do"_qs, u"spid_posle"_qs, u"norma"_qs,   u"vidano"_qs,
-                          u"ost_do"_qs, u"ost_posle"_qs, u"spec"_qs,     u"dvig"_qs,    u"gos_num"_qs,
+                          u"ost_do"_qs, u"ost_posle"_qs, u"special_work"_qs,     u"dvig"_qs,    u"gos_num"_qs,
                           u"inv_num"_qs, u"prava"_qs,  u"zadanie"_qs};
     for (QLineEdit* e : fmTRoute->hours())
         fields << e->objectName();
@@ -287,7 +287,7 @@ void TfmTRoutes::BitBtn1Click()
     f.vidano->setText(u"0"_qs);
     reopen(SQL->spCheck_prob, {{u"@ts", f.ts_lkmbx->keyValue()}});
     vesk::waybills::carryOverFirstFuel();
-    f.spec->setText(u"0"_qs);
+    f.special_work->setText(u"0"_qs);
     f.dvig->setText(u"0"_qs);
     for (QLineEdit* e : {f.viezdGraf, f.vozrGraf, f.viezdFakt, f.vozrFakt})
         TfmTRoute::setDateTime(e, now);

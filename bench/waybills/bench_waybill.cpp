@@ -309,7 +309,7 @@ int main(int argc, char** argv)
             set(QString::fromLatin1(name), QString(day.toString(u"dd.MM.yyyy") + u" 18:00"));
         for (const char* name : {"@norma", "@vidano", "@ost_do", "@ost_posle", "@spid_do", "@spid_posle", "@spid", "@km"})
             set(QString::fromLatin1(name), QString(QString::number(++turn % 500) + u",5"));
-        for (const char* name : {"@vidano2", "@ost_do2", "@ost_posle2", "@spec", "@dvig"})
+        for (const char* name : {"@vidano2", "@ost_do2", "@ost_posle2", "@special_work", "@dvig"})
             set(QString::fromLatin1(name), u"0"_qs);
         for (int n = 1; n <= 14; ++n) {
             set(QString(u"@code_marshrut"_qs + QString::number(n)), n <= 6 ? (n - 1) % 4 + 1 : 0);

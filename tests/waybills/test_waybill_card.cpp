@@ -60,7 +60,7 @@ class TestWaybillCard : public QObject, RegisterFixture {
             {u"code_driver"_qs, f.tDrivers->keyValue()},      {u"gos_num"_qs, f.tGosNum->text()},
             {u"inv_num"_qs, f.tNum->text()},                  {u"prava"_qs, f.prava->text()},
             {u"zadanie"_qs, f.txt->toPlainText()},            {u"watermark"_qs, f.WaterMark->isChecked() ? 1 : 0},
-            {u"special_work"_qs, number(f.spec)},             {u"spid_do"_qs, number(f.tSpid_do)},
+            {u"special_work"_qs, number(f.special_work)},             {u"spid_do"_qs, number(f.tSpid_do)},
             {u"spid_posle"_qs, number(f.tSpid_posle)},
         };
         for (const QLineEdit* e : {f.norma, f.vidano, f.ost_do, f.ost_posle, f.vidano2, f.ost_do2, f.ost_posle2, f.dvig,
@@ -153,7 +153,7 @@ private Q_SLOTS:
                         f.ez[n]->setText(QString::number(n) + u",5"_qs);
                         f.tn[n]->setText(QString::number(n * 3) + u",125"_qs);
                     }
-                    f.spec->setText(u"2,75"_qs);
+                    f.special_work->setText(u"2,75"_qs);
                     f.ost_posle2->setText(u"4,5"_qs);
                     f.txt->setPlainText(u"Вывоз шлака\nна полигон"_qs);
                     expected = sent(f);

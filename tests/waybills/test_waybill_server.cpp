@@ -54,7 +54,7 @@ class TestWaybillServer : public QObject {
             {u"@vidano2"_qs, u"30"_qs, u"vidano2"_qs, 30.0},
             {u"@ost_do2"_qs, u"5,5"_qs, u"ost_do2"_qs, 5.5},
             {u"@ost_posle2"_qs, u"7,25"_qs, u"ost_posle2"_qs, 7.25},
-            {u"@spec"_qs, u"3,5"_qs, u"spec"_qs, 3.5},
+            {u"@special_work"_qs, u"3,5"_qs, u"special_work"_qs, 3.5},
             {u"@dvig"_qs, u"6,75"_qs, u"dvig"_qs, 6.75},
             {u"@gos_num"_qs, u"В456ЕК 14"_qs, u"gos_num"_qs, u"В456ЕК 14"_qs},
             {u"@inv_num"_qs, u"00001302"_qs, u"inv_num"_qs, u"00001302"_qs},

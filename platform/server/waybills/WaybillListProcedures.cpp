@@ -54,7 +54,7 @@ SELECT r.code, r.data, r.code_vid_ts, r.code_ts, r.code_type_ts, r.code_vid_deya
        r.code_driver, d.fio, r.prava, r.norma,
        r.vidano, r.ost_do, r.ost_posle, r.vidano2, r.ost_do2, r.ost_posle2,
        r.spid_do, r.spid_posle, r.spid, r.km,
-       r.viezdGraf, r.vozrGraf, r.viezdFakt, r.vozrFakt, r.special_work AS spec, r.dvig,
+       r.viezdGraf, r.vozrGraf, r.viezdFakt, r.vozrFakt, r.special_work, r.dvig,
        r.pricep, pm.name AS pricep_model, r.pricepGosNum, r.pricepNum,
        r.Lin, r.Zak1, r.Prost, r.PlanRez, r.NeplanRez, r.ProstPoZak, r.Rem, r.Drug,
        r.Marsh1, r.Marsh2, r.Zak2, r.Noch, r.NolProb, r.Rab, r.Reys,

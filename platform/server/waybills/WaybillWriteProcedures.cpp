@@ -34,7 +34,7 @@ struct Number {
 constexpr Number kNumbers[] = {
     {"@norma", "norma"},     {"@vidano", "vidano"},         {"@ost_do", "ost_do"},   {"@ost_posle", "ost_posle"},
     {"@vidano2", "vidano2"}, {"@ost_do2", "ost_do2"},       {"@ost_posle2", "ost_posle2"},
-    {"@spec", "special_work"}, {"@dvig", "dvig"},           {"@spid_do", "spid_do"}, {"@spid_posle", "spid_posle"},
+    {"@special_work", "special_work"}, {"@dvig", "dvig"}, {"@spid_do", "spid_do"}, {"@spid_posle", "spid_posle"},
     {"@spid", "spid"},       {"@km", "km"},                 {"@Lin", "Lin"},         {"@Zak1", "Zak1"},
     {"@Prost", "Prost"},     {"@PlanRez", "PlanRez"},       {"@NeplanRez", "NeplanRez"},
     {"@ProstPoZak", "ProstPoZak"}, {"@Rem", "Rem"},         {"@Drug", "Drug"},       {"@Marsh1", "Marsh1"},
@@ -232,7 +232,7 @@ std::vector<ParamDecl> writeParams()
         in("@code_fuel", FT::Integer),   in("@code_fuel_type2", FT::Integer), in("@code_fuel2", FT::Integer),
         in("@norma", FT::Float),         in("@vidano", FT::Float),      in("@ost_do", FT::Float),
         in("@ost_posle", FT::Float),     in("@vidano2", FT::Float),     in("@ost_do2", FT::Float),
-        in("@ost_posle2", FT::Float),    in("@spec", FT::Float),        in("@dvig", FT::Float),
+        in("@ost_posle2", FT::Float),    in("@special_work", FT::Float),        in("@dvig", FT::Float),
         in("@code_org", FT::Integer),    in("@gos_num", FT::Text, 255), in("@inv_num", FT::Text, 255),
         in("@data", FT::DateTime),       in("@code_driver", FT::Integer), in("@prava", FT::Text, 255),
         in("@spid_do", FT::Float),       in("@spid_posle", FT::Float),
