@@ -173,6 +173,9 @@ private Q_SLOTS:
 
     void theCommitWritesTheDayAndTheOverviewShowsIt()
     {
+        // What an earlier case typed and left with "Отмена" would come back
+        // on reopening the same day, as it does for the operator.
+        EntryFixture::exec(u"DELETE FROM vrem_expense WHERE code_operator = 6"_qs);
         EntryFixture::exec(u"DELETE FROM expense WHERE storage = 2 AND fuel = 2 AND data = :d"_qs,
                            {{u"d"_qs, QDateTime(kYesterday, QTime(0, 0))}});
         fmMain->RefConsumption();
