@@ -35,14 +35,15 @@ double closingStock(const testing::TestCatalogue& catalogue, int storage, int fu
         .toDouble();
 }
 
-// Branch 1's overview of a fixture for March 1 to 10, 2026.
-void openFixtureOverview(StoredProc& list, Connection& conn)
+// Branch 1's overview of a fixture, for March 1 to 10, 2026 unless told.
+void openFixtureOverview(StoredProc& list, Connection& conn, QDate from = QDate(2026, 3, 1),
+                         QDate to = QDate(2026, 3, 10))
 {
     list.setConnection(&conn);
     list.refreshParameters();
     list.paramByName(u"@org") = 1;
-    list.paramByName(u"@data_s") = periodStart(QDate(2026, 3, 1));
-    list.paramByName(u"@data_po") = periodEnd(QDate(2026, 3, 10));
+    list.paramByName(u"@data_s") = periodStart(from);
+    list.paramByName(u"@data_po") = periodEnd(to);
     list.paramByName(u"@user") = 2;
     list.open();
 }
@@ -257,9 +258,51 @@ private Q_SLOTS:
         QCOMPARE(got.toDouble(), days.toDouble());
     }
 
+    // "Лимит на месяц": the limit of the period's first month in the season
+    // whose year holds that day, however long the period. Season 1 from July
+    // 2025 gives March 310, April 300; season 2 from July 2026 gives July 700.
+    void theMonthsLimitIsTheSeasonsThatHoldsThePeriodsFirstDay_data()
+    {
+        QTest::addColumn<QDate>("from");
+        QTest::addColumn<QDate>("to");
+        QTest::addColumn<double>("limit");
+        QTest::newRow("March") << QDate(2026, 3, 1) << QDate(2026, 3, 10) << 310.0;
+        QTest::newRow("April") << QDate(2026, 4, 1) << QDate(2026, 4, 30) << 300.0;
+        QTest::newRow("June, no limit") << QDate(2026, 6, 1) << QDate(2026, 6, 30) << 0.0;
+        QTest::newRow("July, the next season") << QDate(2026, 7, 1) << QDate(2026, 7, 31) << 700.0;
+        QTest::newRow("from March over a year") << QDate(2026, 3, 1) << QDate(2027, 8, 31) << 310.0;
+    }
+    void theMonthsLimitIsTheSeasonsThatHoldsThePeriodsFirstDay()
+    {
+        QFETCH(QDate, from);
+        QFETCH(QDate, to);
+        QFETCH(double, limit);
+        static testing::TestCatalogue fixture{false};
+        static Connection fixtureConn;
+        if (fixtureConn.connectionString().isEmpty()) {
+            server::Database db(server::catalogueFile(fixture.dir.path(), fixture.name), false);
+            exec(db, u"INSERT INTO org (code, name, full_name) VALUES (1, 'Первый', 'Первый филиал')"_qs);
+            exec(db, u"INSERT INTO city (code, name, org) VALUES (1, 'Верхний', 1)"_qs);
+            exec(db, u"INSERT INTO fuel (code, name, fuel_type) VALUES (1, 'Уголь А', 1)"_qs);
+            exec(db, u"INSERT INTO storage (code, name, org, city, type) VALUES (1, 'Котельная 1', 1, 1, 1)"_qs);
+            exec(db, u"INSERT INTO storage_fuel (storage, fuel, sort) VALUES (1, 1, 1)"_qs);
+            exec(db, u"INSERT INTO season (code, name, data_s) VALUES (1, '2025-2026', '2025-07-01 00:00:00'), "
+                     "(2, '2026-2027', '2026-07-01 00:00:00')"_qs);
+            exec(db, u"INSERT INTO planned (season, storage, fuel, mes3, mes4, mes7) VALUES (1, 1, 1, 310, 300, 0), "
+                     "(2, 1, 1, 999, 999, 700)"_qs);
+            fixtureConn.setConnectionString(fixture.connectionString());
+        }
+        StoredProc list(u"spConsumption"_qs, u"usp_consumption;1"_qs);
+        openFixtureOverview(list, fixtureConn, from, to);
+        QCOMPARE(list.fieldByName(u"name").asString(), u"Котельная 1"_qs);
+        QCOMPARE(list.fieldByName(u"plan_mes").asFloat(), limit);
+        QCOMPARE(list.fieldByName(u"plan_day").asFloat(), std::round(limit / from.daysInMonth() * 1000.0) / 1000.0);
+    }
+
     void theOverviewAndTheRowOrderDialogListRowsInOneOrder()
     {
-        // Row numbers that interleave two settlements: Верхний 1, Озёрный 2, Верхний 3, Озёрный 4.
+        // Row numbers that interleave two settlements: Верхний 1, Озёрный 2, Верхний 3, Озёрный 4;
+        // then a hidden row numbered 0 in Озёрный, which puts that settlement first.
         testing::TestCatalogue fixture{false};
         {
             server::Database db(server::catalogueFile(fixture.dir.path(), fixture.name), false);
@@ -273,23 +316,34 @@ private Q_SLOTS:
         }
         Connection fixtureConn;
         fixtureConn.setConnectionString(fixture.connectionString());
-        StoredProc list(u"spConsumption"_qs, u"usp_consumption;1"_qs);
-        openFixtureOverview(list, fixtureConn);
-        QStringList overviewRows;
-        for (list.first(); !list.eof(); list.next())
-            overviewRows << list.fieldByName(u"name").asString();
-        QCOMPARE(overviewRows, (QStringList{u"В-1"_qs, u"В-2"_qs, u"Итого по нас. пункту"_qs, u"О-1"_qs, u"О-2"_qs,
-                                            u"Итого по нас. пункту"_qs, u"Итого по виду топлива"_qs}));
+        auto names = [&](const QString& name, const QString& procedure) {
+            StoredProc list(name, procedure);
+            list.setConnection(&fixtureConn);
+            list.refreshParameters();
+            list.paramByName(u"@org") = 1;
+            if (name == u"spConsumption")
+                openFixtureOverview(list, fixtureConn);
+            else
+                list.open();
+            QStringList out;
+            for (list.first(); !list.eof(); list.next())
+                out << list.fieldByName(u"name").asString();
+            return out;
+        };
+        const QString total = u"Итого по нас. пункту"_qs, branchTotal = u"Итого по виду топлива"_qs;
+        QCOMPARE(names(u"spConsumption"_qs, u"usp_consumption;1"_qs),
+                 (QStringList{u"В-1"_qs, u"В-2"_qs, total, u"О-1"_qs, u"О-2"_qs, total, branchTotal}));
+        QCOMPARE(names(u"spSort"_qs, u"usp_sort;1"_qs), (QStringList{u"В-1"_qs, u"В-2"_qs, u"О-1"_qs, u"О-2"_qs}));
 
-        StoredProc order(u"spSort"_qs, u"usp_sort;1"_qs);
-        order.setConnection(&fixtureConn);
-        order.refreshParameters();
-        order.paramByName(u"@org") = 1;
-        order.open();
-        QStringList dialogRows;
-        for (order.first(); !order.eof(); order.next())
-            dialogRows << order.fieldByName(u"name").asString();
-        QCOMPARE(dialogRows, (QStringList{u"В-1"_qs, u"В-2"_qs, u"О-1"_qs, u"О-2"_qs}));
+        {
+            server::Database db(server::catalogueFile(fixture.dir.path(), fixture.name), false);
+            exec(db, u"INSERT INTO storage (code, name, org, city, type) VALUES (5, 'О-0', 1, 2, 1)"_qs);
+            exec(db, u"INSERT INTO storage_fuel (storage, fuel, sort, visible) VALUES (5, 1, 0, 0)"_qs);
+        }
+        QCOMPARE(names(u"spConsumption"_qs, u"usp_consumption;1"_qs),
+                 (QStringList{u"О-1"_qs, u"О-2"_qs, total, u"В-1"_qs, u"В-2"_qs, total, branchTotal}));
+        QCOMPARE(names(u"spSort"_qs, u"usp_sort;1"_qs),
+                 (QStringList{u"О-0"_qs, u"О-1"_qs, u"О-2"_qs, u"В-1"_qs, u"В-2"_qs}));
     }
 
     void totalRowsFollowTheirSettlementAndBranch()

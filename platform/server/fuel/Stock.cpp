@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <tuple>
 #include <unordered_map>
 
 namespace vesk::server::fuel {
@@ -233,58 +234,52 @@ std::optional<double> coverageDays(double stock, const Limits& limits, QDate per
 }
 
 
-// The object rows of the overview: one per visible object and fuel of the
-// branch (or of every branch for 0), grouped by settlement: the settlements
-// in the order of their smallest row number (visible or not, as the row
-// order dialog lists them), the rows of each by number.
-QString objectRowsSql(const StockPeriod& period, int month)
+// The object rows of the overview: one per object and fuel of the branch
+// (or of every branch for 0), hidden ones too (the settlements' order counts
+// them), in no particular order: the call orders them.
+QString objectRowsSql(const StockPeriod& period)
 {
     return QStringLiteral(R"sql(
-WITH firsts AS (
-    SELECT s.org, s.city, MIN(sf.sort) AS city_first
-    FROM storage_fuel sf JOIN storage s ON s.code = sf.storage
-    WHERE s.active = 1 AND (:org = 0 OR s.org = :org)
-    GROUP BY s.org, s.city
-),
-pairs AS (
-    SELECT sf.storage, sf.fuel, sf.sort, s.org, s.city, s.name, s.zone, t.letter, fi.city_first
-    FROM storage_fuel sf
-    JOIN storage s ON s.code = sf.storage
+WITH pairs AS (
+    SELECT sf.storage, sf.fuel, sf.sort, sf.visible, s.org, s.city, s.name, s.zone, t.letter
+    FROM storage s
+    JOIN storage_fuel sf ON sf.storage = s.code
     JOIN storage_type t ON t.code = s.type
-    JOIN firsts fi ON fi.org = s.org AND fi.city = s.city
-    WHERE sf.visible = 1 AND s.active = 1 AND (:org = 0 OR s.org = :org)
+    WHERE s.active = 1 AND (:org = 0 OR s.org = :org)
 ),
 sums AS (
     SELECT p.*,
-        %2,
-        (SELECT pl.mes%1 FROM planned pl
-          WHERE pl.season IN (SELECT se.code FROM season se
-                               WHERE se.data_s <= :ds AND :ds < datetime(se.data_s, '+1 year'))
-            AND pl.storage = p.storage AND pl.fuel = p.fuel) AS plan_mes,
-)sql").arg(month).arg(period.lastConsumption()) + period.columns() + u"\n    FROM pairs p"_qs + period.join() + period.groupBy() + QStringLiteral(R"sql(
+        %1,
+)sql").arg(period.lastConsumption()) + period.columns() + u"\n    FROM pairs p"_qs + period.join() + period.groupBy() + QStringLiteral(R"sql(
 )
 SELECT x.storage, x.fuel, x.org, x.city, f.fuel_type, x.letter, rg.name, ci.name, x.name, f.name,
-       x.last_data, x.last_value, x.zone, COALESCE(x.plan_mes, 0), ft.name,
+       x.last_data, x.last_value, x.zone, x.sort, ft.name,
        x.stock_before, x.stock_delivered, x.stock_transferred, x.stock_consumed,
-       x.stock_corr1, x.stock_corr2, x.stock_corr3, x.stock_corr4
+       x.stock_corr1, x.stock_corr2, x.stock_corr3, x.stock_corr4, x.visible
 FROM sums x
 JOIN fuel f ON f.code = x.fuel
 JOIN fuel_type ft ON ft.code = f.fuel_type
 JOIN city ci ON ci.code = x.city
 LEFT JOIN region rg ON rg.code = ci.region
-ORDER BY x.org, x.city_first, x.city, x.sort, x.name, x.fuel
 )sql");
 }
 
-// Limits of the months after the period end, for the coverage.
+// The seasons' monthly limits the overview reads: those of the seasons
+// around the period end, for the coverage (in_coverage), and the one whose
+// year holds the period's first day, for the month's limit (holds_start).
 const QString kComingLimits = QStringLiteral(R"sql(
+WITH se AS MATERIALIZED (
+    SELECT code, data_s,
+           data_s > datetime(:dpo, '-1 year') AND data_s <= datetime(:dpo, '+1 year') AS in_coverage,
+           data_s <= :ds AND :ds < datetime(data_s, '+1 year') AS holds_start
+    FROM season
+)
 SELECT pl.storage, pl.fuel, se.data_s, pl.mes1, pl.mes2, pl.mes3, pl.mes4, pl.mes5, pl.mes6,
-       pl.mes7, pl.mes8, pl.mes9, pl.mes10, pl.mes11, pl.mes12, se.code
-FROM planned pl
-JOIN season se ON se.code = pl.season
+       pl.mes7, pl.mes8, pl.mes9, pl.mes10, pl.mes11, pl.mes12, se.code, se.in_coverage, se.holds_start
+FROM se
+JOIN planned pl ON pl.season = se.code
 JOIN storage s ON s.code = pl.storage
-WHERE (:org = 0 OR s.org = :org)
-  AND se.data_s > datetime(:dpo, '-1 year') AND se.data_s <= datetime(:dpo, '+1 year')
+WHERE (se.in_coverage OR se.holds_start) AND (:org = 0 OR s.org = :org)
 )sql");
 
 // A statement over every branch or one: the branch's condition as an
@@ -330,13 +325,29 @@ void accumulate(OverviewRow& sum, const OverviewRow& r)
 
 std::vector<OverviewRow> overviewRows(ProcedureContext& c, qint64 org, const QDateTime& ds, const QDateTime& dpo)
 {
-    std::map<std::pair<qint64, qint64>, Limits> limits;
+    // Each object and fuel's limits: the coming months' for the coverage,
+    // and the limit of the period's first month in the season whose year
+    // holds that day (of the first such season by code, when seasons overlap).
+    struct PairLimits {
+        Limits coming;
+        std::optional<qint64> startSeason;
+        double startMonth = 0;
+    };
+    std::map<std::pair<qint64, qint64>, PairLimits> limits;
     {
         Statement st = c.sql(forBranch(kComingLimits, org));
-        st.bind(":org", org).bind(":dpo", dpo);
+        st.bind(":org", org).bind(":dpo", dpo).bind(":ds", ds);
         std::optional<qint64> season;
         std::optional<int> startYear;
+        const int startMonth = ds.date().month();
         while (st.step()) {
+            PairLimits& l = limits[{st.integer(0), st.integer(1)}];
+            if (st.integer(17) != 0 && (!l.startSeason || st.integer(15) < *l.startSeason)) {
+                l.startSeason = st.integer(15);
+                l.startMonth = st.real(2 + startMonth);
+            }
+            if (st.integer(16) == 0)
+                continue;
             if (st.integer(15) != season) { // the rows of a season share its start
                 season = st.integer(15);
                 const std::optional<QDateTime> start = fromStoredDateTime(st.text(2));
@@ -344,24 +355,25 @@ std::vector<OverviewRow> overviewRows(ProcedureContext& c, qint64 org, const QDa
             }
             if (!startYear)
                 continue;
-            Limits& l = limits[{st.integer(0), st.integer(1)}];
             // mesN of the season starting in July of year Y: July..December of Y, January..June of Y + 1.
             for (int m = 1; m <= 12; ++m)
-                l.push_back({(m >= 7 ? *startYear : *startYear + 1) * 12 + m - 1, st.real(2 + m)});
+                l.coming.push_back({(m >= 7 ? *startYear : *startYear + 1) * 12 + m - 1, st.real(2 + m)});
         }
     }
 
-    // Object rows in the branch's order, with what their totals need.
+    // Object rows with what their totals need and what orders them.
     struct Object {
         OverviewRow row;
         QString fuelTypeName;
+        qint64 sort = 0;
+        qint64 cityFirst = 0;
     };
     std::vector<Object> objects;
     {
         const StockPeriod period(c, ds, dpo);
         const QDate periodEnd = dpo.date();
         const int daysInStartMonth = ds.date().daysInMonth();
-        Statement st = c.sql(forBranch(objectRowsSql(period, ds.date().month()), org));
+        Statement st = c.sql(forBranch(objectRowsSql(period), org));
         st.bind(":org", org);
         period.bind(st);
         QString lastText;
@@ -375,8 +387,18 @@ std::vector<OverviewRow> overviewRows(ProcedureContext& c, qint64 org, const QDa
                 it = names.emplace(key, st.isNull(column) ? QString() : st.text(column)).first;
             return it->second;
         };
+        // A settlement's place among its branch's: the smallest row number of
+        // its objects, hidden ones too (as the row order dialog lists them).
+        std::map<std::pair<qint64, qint64>, qint64> cityFirst;
         while (st.step()) {
+            const qint64 sort = st.integer(13);
+            const auto [first, fresh] = cityFirst.try_emplace({st.integer(2), st.integer(3)}, sort);
+            if (!fresh && sort < first->second)
+                first->second = sort;
+            if (st.integer(23) == 0)
+                continue;
             Object o;
+            o.sort = sort;
             OverviewRow& r = o.row;
             r.code = st.integer(0);
             r.codeFuel = st.integer(1);
@@ -406,18 +428,27 @@ std::vector<OverviewRow> overviewRows(ProcedureContext& c, qint64 org, const QDa
             r.perem = stock.perem;
             r.post = stock.post;
             r.saldoK = stock.saldoK;
-            r.planMes = round3(st.real(13));
+            static const PairLimits kNoLimits;
+            const auto lim = limits.find({r.code, r.codeFuel});
+            const PairLimits& pairLimits = lim == limits.end() ? kNoLimits : lim->second;
+            r.planMes = round3(pairLimits.startMonth);
             r.planDay = round3(r.planMes / daysInStartMonth);
             if (r.planMes != 0)
                 r.postMes = std::round(r.post / r.planMes * 10000.0) / 100.0;
             if (lastValue && *lastValue > 0)
                 r.den = std::round(r.saldoK / *lastValue * 10.0) / 10.0;
-            const auto lim = limits.find({r.code, r.codeFuel});
-            static const Limits kNoLimits;
-            r.ost = coverageDays(r.saldoK, lim == limits.end() ? kNoLimits : lim->second, periodEnd);
+            r.ost = coverageDays(r.saldoK, pairLimits.coming, periodEnd);
             o.fuelTypeName = shared(fuelTypes, r.codeFuel, 14);
             objects.push_back(std::move(o));
         }
+        // Grouped by branch and settlement, the settlements in the order of
+        // their smallest row number, the rows of each by number.
+        for (Object& o : objects)
+            o.cityFirst = cityFirst.at({o.row.codeOrg, o.row.codeCity});
+        auto order = [](const Object& o) {
+            return std::tie(o.row.codeOrg, o.cityFirst, o.row.codeCity, o.sort, o.row.name, o.row.codeFuel, o.row.code);
+        };
+        std::sort(objects.begin(), objects.end(), [&](const Object& a, const Object& b) { return order(a) < order(b); });
     }
 
     // Each branch: its settlements in the order of their first row, each
