@@ -147,8 +147,9 @@ private Q_SLOTS:
             // Gas is not compared with the stock, and its stock cell keeps the stock.
             auto stockOf = [&](int storage, int fuel) { return form->box->text(indxOf(storage, fuel), TfmExpense::kStock); };
             const QString gasStock = stockOf(3, 4);
-            gas->selectAll();
+            gas->clear(); // typed over a value with all its decimals, a digit is refused
             QTest::keyClicks(gas, u"99999"_qs);
+            QCOMPARE(gas->text(), u"99999"_qs);
             QVERIFY(f.messages().isEmpty());
             QCOMPARE(stockOf(3, 4), gasStock);
             // Any other row is: the stock takes the place of a value above it.
