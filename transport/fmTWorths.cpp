@@ -135,7 +135,7 @@ void TfmTWorths::BitBtn1Click()
     const bool has = hasCurrentRow(vehicles);
     openCardLists({}, has ? vehicles.fieldByName(u"code_vid_ts").value().raw() : QVariant(),
                   has ? QVariant(currentCode(vehicles)) : QVariant());
-    card.data->setDateTime(QDateTime::currentDateTime());
+    card.data->setDate(QDate::currentDate()); // a date edit keeps UTC: the local day, not the UTC one
     card.volume->setText(u"0"_qs);
     card.txt->clear();
     card.showBalance(true);

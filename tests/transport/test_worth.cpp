@@ -14,7 +14,9 @@
 #include "transport/fmTWorths.h"
 #include "ui/LookupList.h"
 
+#include <QScopeGuard>
 #include <QTableView>
+#include <ctime>
 
 using vesk::testing::RegisterFixture;
 
@@ -174,6 +176,19 @@ private Q_SLOTS:
 
     void aNewChangeStartsOnTheSelectedVehicleAndTheJournalShowsTheVehicleBooked()
     {
+        // In a zone whose day is not UTC's at this hour, the card still starts on the local day.
+        const QByteArray saved = qgetenv("TZ");
+        const bool wasSet = qEnvironmentVariableIsSet("TZ");
+        qputenv("TZ", QDateTime::currentDateTimeUtc().time().hour() >= 12 ? "Etc/GMT-14" : "Etc/GMT+12");
+        tzset();
+        const auto restore = qScopeGuard([&] {
+            if (wasSet)
+                qputenv("TZ", saved);
+            else
+                qunsetenv("TZ");
+            tzset();
+        });
+        QVERIFY(QDate::currentDate() != QDateTime::currentDateTimeUtc().date());
         start(rlAdmin, 0, 1, 1);
         script({[this](QDialog&) {
                     goTo(vehicles(), u"code", 2); // КамАЗ, a tipper
