@@ -1,5 +1,6 @@
 // Stored-procedure datasets over the embedded server.
 
+#include "ScopedTimeZone.h"
 #include "ServerSignIn.h"
 #include "TestCatalogue.h"
 #include "data/Connection.h"
@@ -10,11 +11,9 @@
 #include "server/Procedure.h"
 #include "server/Statements.h"
 
-#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 #include <QtConcurrent>
-#include <ctime>
 #include <numeric>
 #include <random>
 
@@ -514,20 +513,7 @@ private Q_SLOTS:
     void datesReadSortAndFilterByTheirWallClockInEveryZone()
     {
         QFETCH(QByteArray, zone);
-        const QByteArray saved = qgetenv("TZ");
-        const bool wasSet = qEnvironmentVariableIsSet("TZ");
-        if (zone.isEmpty())
-            qunsetenv("TZ");
-        else
-            qputenv("TZ", zone);
-        tzset();
-        const auto restore = qScopeGuard([&] {
-            if (wasSet)
-                qputenv("TZ", saved);
-            else
-                qunsetenv("TZ");
-            tzset();
-        });
+        const testing::ScopedTimeZone inZone(zone);
         StoredProc sp(u"spDates"_qs, u"usp_test_dates;1"_qs);
         sp.setConnection(&conn);
         sp.refreshParameters();

@@ -96,6 +96,30 @@ void fillFixture(server::Database& db)
              "(3, 1, 1, '2026-03-09 00:00:00', 2)"_qs);
 }
 
+// Branch 1 with one settlement and boiler house 1 burning coal 1.
+void fillOneBoilerHouse(server::Database& db)
+{
+    exec(db, u"INSERT INTO org (code, name, full_name) VALUES (1, 'Первый', 'Первый филиал')"_qs);
+    exec(db, u"INSERT INTO city (code, name, org) VALUES (1, 'Верхний', 1)"_qs);
+    exec(db, u"INSERT INTO fuel (code, name, fuel_type) VALUES (1, 'Уголь А', 1)"_qs);
+    exec(db, u"INSERT INTO storage (code, name, org, city, type) VALUES (1, 'Котельная 1', 1, 1, 1)"_qs);
+    exec(db, u"INSERT INTO storage_fuel (storage, fuel, sort) VALUES (1, 1, 1)"_qs);
+}
+
+// A fixture catalogue filled once, for every row of a data-driven case.
+struct FilledOnce {
+    testing::TestCatalogue fixture{false};
+    Connection conn;
+    explicit FilledOnce(void (*fill)(server::Database&))
+    {
+        {
+            server::Database db(server::catalogueFile(fixture.dir.path(), fixture.name), false);
+            fill(db);
+        }
+        conn.setConnectionString(fixture.connectionString());
+    }
+};
+
 } // namespace
 
 class ServerFuelTest : public QObject {
@@ -188,15 +212,9 @@ private Q_SLOTS:
         QFETCH(QString, name);
         QFETCH(QString, field);
         QFETCH(QVariant, expected);
-        static testing::TestCatalogue fixture{false};
-        static Connection fixtureConn;
-        if (fixtureConn.connectionString().isEmpty()) {
-            server::Database db(server::catalogueFile(fixture.dir.path(), fixture.name), false);
-            fillFixture(db);
-            fixtureConn.setConnectionString(fixture.connectionString());
-        }
+        static FilledOnce filled(fillFixture);
         StoredProc list(u"spConsumption"_qs, u"usp_consumption;1"_qs);
-        openFixtureOverview(list, fixtureConn);
+        openFixtureOverview(list, filled.conn);
         for (list.first(); !list.eof(); list.next())
             if (list.fieldByName(u"name").asString() == name)
                 break;
@@ -234,11 +252,7 @@ private Q_SLOTS:
         testing::TestCatalogue fixture{false};
         {
             server::Database db(server::catalogueFile(fixture.dir.path(), fixture.name), false);
-            exec(db, u"INSERT INTO org (code, name, full_name) VALUES (1, 'Первый', 'Первый филиал')"_qs);
-            exec(db, u"INSERT INTO city (code, name, org) VALUES (1, 'Верхний', 1)"_qs);
-            exec(db, u"INSERT INTO fuel (code, name, fuel_type) VALUES (1, 'Уголь А', 1)"_qs);
-            exec(db, u"INSERT INTO storage (code, name, org, city, type) VALUES (1, 'Котельная 1', 1, 1, 1)"_qs);
-            exec(db, u"INSERT INTO storage_fuel (storage, fuel, sort) VALUES (1, 1, 1)"_qs);
+            fillOneBoilerHouse(db);
             exec(db, u"INSERT INTO season (code, name, data_s) VALUES (1, '2025-2026', '2025-07-01 00:00:00')"_qs);
             exec(db, u"INSERT INTO planned (season, storage, fuel, mes3, mes4, mes6) VALUES (1, 1, 1, 310, 300, 600)"_qs);
             db.run(u"INSERT INTO coming (storage_out, storage_in, fuel, data, value) VALUES (NULL, 1, 1, "
@@ -277,23 +291,15 @@ private Q_SLOTS:
         QFETCH(QDate, from);
         QFETCH(QDate, to);
         QFETCH(double, limit);
-        static testing::TestCatalogue fixture{false};
-        static Connection fixtureConn;
-        if (fixtureConn.connectionString().isEmpty()) {
-            server::Database db(server::catalogueFile(fixture.dir.path(), fixture.name), false);
-            exec(db, u"INSERT INTO org (code, name, full_name) VALUES (1, 'Первый', 'Первый филиал')"_qs);
-            exec(db, u"INSERT INTO city (code, name, org) VALUES (1, 'Верхний', 1)"_qs);
-            exec(db, u"INSERT INTO fuel (code, name, fuel_type) VALUES (1, 'Уголь А', 1)"_qs);
-            exec(db, u"INSERT INTO storage (code, name, org, city, type) VALUES (1, 'Котельная 1', 1, 1, 1)"_qs);
-            exec(db, u"INSERT INTO storage_fuel (storage, fuel, sort) VALUES (1, 1, 1)"_qs);
+        static FilledOnce filled([](server::Database& db) {
+            fillOneBoilerHouse(db);
             exec(db, u"INSERT INTO season (code, name, data_s) VALUES (1, '2025-2026', '2025-07-01 00:00:00'), "
                      "(2, '2026-2027', '2026-07-01 00:00:00')"_qs);
             exec(db, u"INSERT INTO planned (season, storage, fuel, mes3, mes4, mes7) VALUES (1, 1, 1, 310, 300, 0), "
                      "(2, 1, 1, 999, 999, 700)"_qs);
-            fixtureConn.setConnectionString(fixture.connectionString());
-        }
+        });
         StoredProc list(u"spConsumption"_qs, u"usp_consumption;1"_qs);
-        openFixtureOverview(list, fixtureConn, from, to);
+        openFixtureOverview(list, filled.conn, from, to);
         QCOMPARE(list.fieldByName(u"name").asString(), u"Котельная 1"_qs);
         QCOMPARE(list.fieldByName(u"plan_mes").asFloat(), limit);
         QCOMPARE(list.fieldByName(u"plan_day").asFloat(), std::round(limit / from.daysInMonth() * 1000.0) / 1000.0);

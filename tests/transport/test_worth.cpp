@@ -8,15 +8,14 @@
 // viewer's switches.
 
 #include "RegisterFixture.h"
+#include "ScopedTimeZone.h"
 #include "forms/FormHelpers.h"
 #include "grid/DataGrid.h"
 #include "transport/fmTWorth.h"
 #include "transport/fmTWorths.h"
 #include "ui/LookupList.h"
 
-#include <QScopeGuard>
 #include <QTableView>
-#include <ctime>
 
 using vesk::testing::RegisterFixture;
 
@@ -177,17 +176,8 @@ private Q_SLOTS:
     void aNewChangeStartsOnTheSelectedVehicleAndTheJournalShowsTheVehicleBooked()
     {
         // In a zone whose day is not UTC's at this hour, the card still starts on the local day.
-        const QByteArray saved = qgetenv("TZ");
-        const bool wasSet = qEnvironmentVariableIsSet("TZ");
-        qputenv("TZ", QDateTime::currentDateTimeUtc().time().hour() >= 12 ? "Etc/GMT-14" : "Etc/GMT+12");
-        tzset();
-        const auto restore = qScopeGuard([&] {
-            if (wasSet)
-                qputenv("TZ", saved);
-            else
-                qunsetenv("TZ");
-            tzset();
-        });
+        const vesk::testing::ScopedTimeZone inZone(QDateTime::currentDateTimeUtc().time().hour() >= 12 ? "Etc/GMT-14"
+                                                                                                    : "Etc/GMT+12");
         QVERIFY(QDate::currentDate() != QDateTime::currentDateTimeUtc().date());
         start(rlAdmin, 0, 1, 1);
         script({[this](QDialog&) {
