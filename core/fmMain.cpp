@@ -7,6 +7,7 @@
 #include "MainMenus.h"
 #include "OperatorContext.h"
 #include "SQL1.h"
+#include "format/Clock.h"
 #include "forms/FormHelpers.h"
 #include "forms/FormRegistry.h"
 #include "fmAbout.h"
@@ -353,7 +354,7 @@ void TfmMain::FormShow()
         // Not the operator's changes: the period handlers do not run.
         const QSignalBlocker s(data_s);
         const QSignalBlocker po(data_po);
-        const QDate today = QDate::currentDate();
+        const QDate today = vesk::currentDate();
         data_s->setDate(QDate(today.year(), today.month(), 1));
         data_po->setDate(today);
     }

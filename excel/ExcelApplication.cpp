@@ -1,6 +1,7 @@
 #include "excel/ExcelApplication.h"
 
 #include "excel/ExcelSettings.h"
+#include "format/Clock.h"
 #include "format/Errors.h"
 #include "xlsx/FormatCode.h"
 
@@ -69,7 +70,7 @@ QString newReportPath(const QString& baseName)
     QDir dir(ExcelSettings::reportsDir());
     if (!dir.exists() && !QDir().mkpath(dir.path()))
         throw Error(QStringLiteral("Не удалось создать папку отчётов «%1»").arg(QDir::toNativeSeparators(dir.path())));
-    const QString stem = baseName + u' ' + QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH-mm-ss"));
+    const QString stem = baseName + u' ' + vesk::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH-mm-ss"));
     QString path = dir.filePath(stem + QStringLiteral(".xlsx"));
     for (int n = 2; QFileInfo::exists(path); ++n)
         path = dir.filePath(stem + QStringLiteral(" (%1).xlsx").arg(n));

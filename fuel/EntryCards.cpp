@@ -1,6 +1,7 @@
 #include "fuel/EntryCards.h"
 
 #include "SQL1.h"
+#include "format/Clock.h"
 #include "forms/FormHelpers.h"
 #include "forms/MainFrame.h"
 #include "format/DateTimeFormat.h"
@@ -29,7 +30,6 @@ QLabel* label(const QString& text, QWidget* card, int x, int y, int width, int h
     l->setGeometry(x, y, width, height);
     return l;
 }
-
 
 using vesk::forms::currentValue;
 
@@ -69,7 +69,7 @@ QString stockText(const std::optional<StockFigures>& stock)
 
 QString futureDateMessage()
 {
-    return u"Дата не должна быть больше "_qs + vesk::dateToStr(QDate::currentDate());
+    return u"Дата не должна быть больше "_qs + vesk::dateToStr(vesk::currentDate());
 }
 
 QString entryDateTimeText(const QDateTime& value) { return vesk::formatDateTime(u"dd/mm/yyyy hh:nn:ss", value); }

@@ -4,6 +4,7 @@
 
 #include "OperatorContext.h"
 #include "SQL1.h"
+#include "format/Clock.h"
 #include "format/DateTimeFormat.h"
 #include "format/Errors.h"
 #include "forms/MainFrame.h"
@@ -409,7 +410,7 @@ QString Fuel_29Click()
         TExcelWriter w;
         w.Open(u"\\otch.xlt"_qs);
         w.SetValue(1, u"A2"_qs, u"A2"_qs,
-                   QString(u"по состоянию на "_qs + formatDateTime(u"dd.mm.yyyy", QDate::currentDate()) + u" г."_qs));
+                   QString(u"по состоянию на "_qs + formatDateTime(u"dd.mm.yyyy", vesk::currentDate()) + u" г."_qs));
         int k = 1;
         for (list.first(); !list.eof(); list.next(), ++k) {
             const int r = k + 6;

@@ -5,6 +5,7 @@
 // its result read, and the return to the overview row. Its registry line
 // and commands are in FuelForms.cpp; tests/fuel/test_coming.cpp drives it.
 
+#include "format/Clock.h"
 #include "fuel/fmComing1.h"
 
 #include "OperatorContext.h"
@@ -160,7 +161,7 @@ void TfmComing::Fuel_1Click()
     editedQuantity_ = 0;
     setVolumeQuietly(u"0"_qs);
     RefBalance();
-    data->setDateTime(QDateTime::currentDateTime());
+    data->setDateTime(vesk::currentDateTime());
     showAndReturn();
 }
 
@@ -183,7 +184,7 @@ void TfmComing::BComAddClick()
     editedQuantity_ = 0;
     setVolumeQuietly(u"0"_qs);
     RefBalance();
-    data->setDateTime(QDateTime::currentDateTime());
+    data->setDateTime(vesk::currentDateTime());
     showAndReturn();
 }
 
@@ -326,7 +327,7 @@ void TfmComing::done(int result)
 
 void TfmComing::BOkClick()
 {
-    const QDateTime now = QDateTime::currentDateTime();
+    const QDateTime now = vesk::currentDateTime();
     const QDateTime chosen = data->dateTime();
     // Remembered before the checks, so a refused save keeps them too.
     OperatorContext.CityOutCode = keyInt(City_out->heldKey());

@@ -4,6 +4,7 @@
 
 #include "OperatorContext.h"
 #include "SQL1.h"
+#include "format/Clock.h"
 #include "forms/FormHelpers.h"
 #include "forms/MainFrame.h"
 #include "format/NumberFormat.h"
@@ -142,7 +143,7 @@ void TfmCorrection::prepare(const QVariant& type, const QVariant& city, const QV
     readFigures();
     balance_af->clear();
     RefBalanceAf();
-    data->setDateTime(QDateTime::currentDateTime());
+    data->setDateTime(vesk::currentDateTime());
     txt->clear();
     txt->setEnabled(false);
     reopen(SQL->spCorrection, {{u"@type", Correction_type->heldKey()}});
@@ -269,7 +270,7 @@ void TfmCorrection::BOkClick()
         vesk::ui::showMessage(u"Введите основание корректировки"_qs, this);
         return;
     }
-    if (data->date() > QDate::currentDate()) {
+    if (data->date() > vesk::currentDate()) {
         vesk::ui::showMessage(fuelentry::futureDateMessage(), this);
         data->setFocus();
         return;

@@ -8,6 +8,7 @@
 
 #include "OperatorContext.h"
 #include "SQL1.h"
+#include "format/Clock.h"
 #include "forms/FormHelpers.h"
 #include "forms/MainFrame.h"
 #include "format/NumberFormat.h"
@@ -133,7 +134,7 @@ void TfmCounter::closeLookups()
 
 void TfmCounter::clearReading()
 {
-    data->setDateTime(QDateTime::currentDateTime());
+    data->setDateTime(vesk::currentDateTime());
     for (QLineEdit* edit : {volume, temp, pressure})
         edit->setText(u"0"_qs);
     txt->clear();
@@ -260,7 +261,7 @@ void TfmCounter::done(int result)
 void TfmCounter::BOkClick()
 {
     // Calendar days: today itself is accepted, whatever the time of day.
-    if (data->date() > QDate::currentDate()) {
+    if (data->date() > vesk::currentDate()) {
         vesk::ui::showMessage(u"Выбранная дата больше сегодняшней даты!"_qs, this);
         data->setFocus();
         return;
@@ -285,7 +286,7 @@ void TfmCounter::BOkClick()
                                            {u"@pressure", pressure->text().trimmed()},
                                            {u"@ed", currentValue(SQL->spStorage_gas, u"code_ed")},
                                            {u"@txt", txt->toPlainText()},
-                                           {u"@data_enter", QDateTime::currentDateTime()},
+                                           {u"@data_enter", vesk::currentDateTime()},
                                            {u"@user", OperatorContext.UserCode},
                                            {u"@vid", QString(QChar(update ? vidUpdate : vidInsert))}});
     if (vesk::forms::refused(rv)) {

@@ -7,6 +7,7 @@
 
 #include "OperatorContext.h"
 #include "SQL1.h"
+#include "format/Clock.h"
 #include "forms/FormHelpers.h"
 #include "forms/MainFrame.h"
 #include "forms/RoleSwitches.h"
@@ -621,7 +622,7 @@ void TfmCounters::BitBtn3Click()
                                                               {u"@pressure", 0},
                                                               {u"@ed", 0},
                                                               {u"@txt", 0},
-                                                              {u"@data_enter", QDateTime::currentDateTime()},
+                                                              {u"@data_enter", vesk::currentDateTime()},
                                                               {u"@user", OperatorContext.UserCode},
                                                               {u"@vid", QString(QChar(vidDelete))}});
     list.requery();

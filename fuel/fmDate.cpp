@@ -1,5 +1,6 @@
 #include "fuel/fmDate.h"
 
+#include "format/Clock.h"
 #include "ui/Dialogs.h"
 
 TfmDate* fmDate = nullptr;
@@ -8,7 +9,7 @@ namespace {
 QDate g_today;
 }
 
-QDate TfmDate::today() { return g_today.isValid() ? g_today : QDate::currentDate(); }
+QDate TfmDate::today() { return g_today.isValid() ? g_today : vesk::currentDate(); }
 
 void TfmDate::setToday(const QDate& day) { g_today = day; }
 

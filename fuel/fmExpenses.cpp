@@ -4,6 +4,7 @@
 
 #include "OperatorContext.h"
 #include "SQL1.h"
+#include "format/Clock.h"
 #include "forms/FormHelpers.h"
 #include "forms/MainFrame.h"
 #include "format/NumberFormat.h"
@@ -50,7 +51,7 @@ TfmExpenses::TfmExpenses(QWidget* parent) : FixedForm(parent, u"Расход"_qs
     data->setCalendarPopup(true);
     // The picker edits the day only; the time of day it holds goes to the
     // server with it, and setting its day keeps that time.
-    data->setDateTime(QDateTime(QDate::currentDate(), QTime(15, 0, 18)));
+    data->setDateTime(QDateTime(vesk::currentDate(), QTime(15, 0, 18)));
     LBalance = label(u"Остаток"_qs, this, 146, 97, 46);
     balance = place(new QLineEdit, 192, 93, 80, 23);
     balance->setObjectName(u"balance"_qs);
@@ -119,7 +120,7 @@ void TfmExpenses::BExpAddClick()
     editedQuantity_ = 0;
     setVolumeQuietly(u"0"_qs);
     RefBalance();
-    data->setDate(QDate::currentDate()); // keeps the time of day the picker holds
+    data->setDate(vesk::currentDate()); // keeps the time of day the picker holds
     showAndReturn();
 }
 
@@ -243,7 +244,7 @@ void TfmExpenses::done(int result)
 
 void TfmExpenses::BOkClick()
 {
-    if (data->date() > QDate::currentDate()) {
+    if (data->date() > vesk::currentDate()) {
         vesk::ui::showMessage(fuelentry::futureDateMessage(), this);
         data->setFocus();
         return;

@@ -2,6 +2,7 @@
 
 #include "OperatorContext.h"
 #include "SQL1.h"
+#include "format/Clock.h"
 #include "format/Errors.h"
 #include "fuel/fmDate.h"
 #include "ui/Dialogs.h"
@@ -70,7 +71,7 @@ TfmFilter::TfmFilter(QWidget* parent) : FixedForm(parent, u"fmFilter"_qs, 520, 3
     for (vesk::ui::DateEdit* d : {dat1, dat2}) {
         d->setDisplayFormat(u"dd.MM.yyyy"_qs);
         d->setCalendarPopup(true);
-        d->setDate(QDate::currentDate());
+        d->setDate(vesk::currentDate());
     }
     BitBtn3 = new QPushButton(u"..."_qs, GroupBox1);
     BitBtn3->setObjectName(u"BitBtn3"_qs);

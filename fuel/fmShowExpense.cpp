@@ -1,6 +1,7 @@
 #include "fuel/fmShowExpense.h"
 
 #include "SQL1.h"
+#include "format/Clock.h"
 #include "format/DateTimeFormat.h"
 #include "forms/FormHelpers.h"
 #include "forms/MainFrame.h"
@@ -237,7 +238,7 @@ void TfmShowExpense::BPrintClick()
 void TfmShowExpense::BSaveClick()
 {
     static QString folder = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
-    const QString preset = QDateTime::currentDateTime().toString(u"dd-MM-yyyy-hh-mm"_qs);
+    const QString preset = vesk::currentDateTime().toString(u"dd-MM-yyyy-hh-mm"_qs);
     QString chosen = vesk::ui::openFileName({vesk::ui::FileRequest::Save, u"Сохранить график"_qs,
                                              QDir(folder).filePath(preset),
                                              u"Bitmap (*.bmp);;PNG (*.png)"_qs, false},

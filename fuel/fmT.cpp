@@ -6,6 +6,7 @@
 #include "OperatorContext.h"
 #include "SQL1.h"
 #include "excel/ExcelWriter.h"
+#include "format/Clock.h"
 #include "forms/FormHelpers.h"
 #include "forms/MainFrame.h"
 #include "format/DateTimeFormat.h"
@@ -113,7 +114,7 @@ void TfmT::Fuel_5Click()
 {
     reopen(SQL->SpOrg, {{u"@org", OperatorContext.PunktCode}});
     org->setKeyValue(mainFrame().branchKey());
-    const QDateTime now = QDateTime::currentDateTime();
+    const QDateTime now = vesk::currentDateTime();
     reopen(SQL->spTemperatures, {{u"@org", org->keyValue()}, {u"@data", now}});
     {
         const QSignalBlocker quiet(data_s); // not the operator's change

@@ -1,5 +1,6 @@
 #include "transport/fmDriver.h"
 
+#include "format/Clock.h"
 #include "transport/RegisterCommon.h"
 #include "ui/Dialogs.h"
 
@@ -66,7 +67,7 @@ void TfmDriver::BOkClick()
     } else if (prava->text().trimmed().isEmpty()) {
         refusal = u"Необходимо ввести номер водительского удостоверения!"_qs;
         at = prava;
-    } else if (Birth->date() > QDate::currentDate()) {
+    } else if (Birth->date() > vesk::currentDate()) {
         refusal = u"Дата рождения не может быть позже текущей даты!"_qs;
         at = Birth;
     }

@@ -2,6 +2,7 @@
 
 #include "OperatorContext.h"
 #include "SQL1.h"
+#include "format/Clock.h"
 #include "format/DateTimeFormat.h"
 #include "forms/FormHelpers.h"
 #include "grid/DataGrid.h"
@@ -70,9 +71,9 @@ void TfmDrivers::BitBtn1Click()
         return;
     TfmDriver& card = *fmDriver;
     card.fio->clear();
-    card.Birth->setDate(QDate::currentDate());
+    card.Birth->setDate(vesk::currentDate());
     card.prava->clear();
-    card.data->setDate(QDate::currentDate());
+    card.data->setDate(vesk::currentDate());
     for (QCheckBox* box : card.categories)
         box->setChecked(false);
     card.setWindowTitle(u"Добавление нового водителя"_qs);
@@ -150,7 +151,7 @@ void TfmDrivers::BitBtn3Click()
                   this)) {
         const int code = currentCode(list);
         const int row = list.currentRow();
-        const QDateTime now = QDateTime::currentDateTime();
+        const QDateTime now = vesk::currentDateTime();
         const int rv = writeDriver(code, 0, QString(), now, QString(), now, {}, 0, u"d"_qs);
         if (refused(rv))
             vesk::ui::showMessage(u"Нельзя удалить этого водителя, т.к. он указан в путевых листах!"_qs, this);

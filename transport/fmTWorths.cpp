@@ -2,6 +2,7 @@
 
 #include "OperatorContext.h"
 #include "SQL1.h"
+#include "format/Clock.h"
 #include "format/DateTimeFormat.h"
 #include "format/NumberFormat.h"
 #include "forms/FormHelpers.h"
@@ -135,7 +136,7 @@ void TfmTWorths::BitBtn1Click()
     const bool has = hasCurrentRow(vehicles);
     openCardLists({}, has ? vehicles.fieldByName(u"code_vid_ts").value().raw() : QVariant(),
                   has ? QVariant(currentCode(vehicles)) : QVariant());
-    card.data->setDate(QDate::currentDate()); // a date edit keeps UTC: the local day, not the UTC one
+    card.data->setDate(vesk::currentDate()); // a date edit keeps UTC: the local day, not the UTC one
     card.volume->setText(u"0"_qs);
     card.txt->clear();
     card.showBalance(true);
@@ -214,7 +215,7 @@ void TfmTWorths::BitBtn3Click()
                                                {u"@type", 0},
                                                {u"@vid_ts", 0},
                                                {u"@ts", 0},
-                                               {u"@data", QDateTime::currentDateTime()},
+                                               {u"@data", vesk::currentDateTime()},
                                                {u"@value", 0},
                                                {u"@txt", QString()},
                                                {u"@punkt", OperatorContext.PunktCode},

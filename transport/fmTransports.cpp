@@ -2,6 +2,7 @@
 
 #include "OperatorContext.h"
 #include "SQL1.h"
+#include "format/Clock.h"
 #include "format/DateTimeFormat.h"
 #include "forms/FormHelpers.h"
 #include "grid/DataGrid.h"
@@ -102,7 +103,7 @@ void TfmTransports::BitBtn1Click()
     if (!checkOrg(org, this))
         return;
     TfmTransport& card = *fmTransport;
-    const QDate today = QDate::currentDate();
+    const QDate today = vesk::currentDate();
     reopen(SQL->spTVid_ts_lkcmbx, {});
     card.tVid_ts->setKeyValue(firstKey(SQL->spTVid_ts_lkcmbx));
     reopen(SQL->spTModel, {{u"@vid_ts", card.tVid_ts->keyValue()}});
@@ -141,7 +142,7 @@ void TfmTransports::BitBtn2Click()
     const auto raw = [&list](const char16_t* name) { return list.fieldByName(name).value().raw(); };
     const auto text = [&list](const char16_t* name) { return list.fieldByName(name).asString(); };
     const int code = currentCode(list);
-    const QDate today = QDate::currentDate();
+    const QDate today = vesk::currentDate();
     const QVariant kind = raw(u"code_vid_ts"), model = raw(u"code_model"), fuelType = raw(u"code_fuel_type"),
                    fuel = raw(u"code_fuel"), activity = raw(u"code_vid_deyat"), type = raw(u"code_type_ts"),
                    region = raw(u"code_region"), city = raw(u"code_city"), person = raw(u"code_matlico");
@@ -271,11 +272,11 @@ void TfmTransports::BitBtn3Click()
                      this)) {
         const int code = currentCode(list);
         const int row = list.currentRow();
-        const QString today = dayText(QDate::currentDate());
+        const QString today = dayText(vesk::currentDate());
         const int rv = vesk::forms::execWrite(
             SQL->spUp_transport,
             {{u"@code", code},        {u"@code_model", 0},        {u"@code_vid_ts", 0},     {u"@code_vid_deyat", 0},
-             {u"@code_type_ts", 0},   {u"@god", yearText(QDate::currentDate().year())}, {u"@inv_num", QString()},
+             {u"@code_type_ts", 0},   {u"@god", yearText(vesk::currentDate().year())}, {u"@inv_num", QString()},
              {u"@code_fuel_type", 0}, {u"@code_fuel", 0},         {u"@vin", QString()},     {u"@dvig", QString()},
              {u"@shassi", QString()}, {u"@kuzov", QString()},     {u"@mosh", QString()},    {u"@massa", 0},
              {u"@norma", 0},          {u"@rab", 0},               {u"@spis", 0},            {u"@pts", 0},

@@ -2,6 +2,7 @@
 
 #include "OperatorContext.h"
 #include "SQL1.h"
+#include "format/Clock.h"
 #include "format/DateTimeFormat.h"
 #include "format/NumberFormat.h"
 #include "forms/FormHelpers.h"
@@ -262,7 +263,7 @@ void BRouteAddClick()
         return;
     }
     const int vehicleCode = vehicle.toInt();
-    const QDateTime now = QDateTime::currentDateTime();
+    const QDateTime now = vesk::currentDateTime();
     {
         const QSignalBlocker quiet(f.data);
         f.data->setDate(now.date());
@@ -464,7 +465,7 @@ bool deleteConfirmed(const vesk::Dataset& r, QWidget* parent)
 
 int deleteWaybill(int code, const CardCaller& caller)
 {
-    const QDateTime now = QDateTime::currentDateTime();
+    const QDateTime now = vesk::currentDateTime();
     vesk::StoredProc& w = SQL->spUp_tRoute;
     w.refreshParameters();
     const vesk::forms::ParamValues values = {

@@ -2,6 +2,7 @@
 
 #include "OperatorContext.h"
 #include "SQL1.h"
+#include "format/Clock.h"
 #include "format/DateTimeFormat.h"
 #include "format/NumberFormat.h"
 #include "forms/FormHelpers.h"
@@ -245,7 +246,7 @@ void TfmTRoutes::BitBtn1Click()
     vesk::waybills::CardListsClosed closing;
     JournalCard journalCard(branch);
     TfmTRoute& f = *fmTRoute;
-    const QDateTime now = QDateTime::currentDateTime();
+    const QDateTime now = vesk::currentDateTime();
     {
         const QSignalBlocker quiet(f.data);
         f.data->setDate(now.date());

@@ -1,5 +1,6 @@
 #include "server/Sqlite.h"
 
+#include "format/Clock.h"
 #include "format/Errors.h"
 
 #include <QFile>
@@ -23,7 +24,7 @@ int progressHandler(void* data)
 // names it, so that one statement serves both servers.
 void currentDateTime(sqlite3_context* context, int, sqlite3_value**)
 {
-    const QByteArray now = toStoredDateTime(QDateTime::currentDateTime()).toUtf8();
+    const QByteArray now = toStoredDateTime(vesk::currentDateTime()).toUtf8();
     sqlite3_result_text(context, now.constData(), int(now.size()), SQLITE_TRANSIENT);
 }
 

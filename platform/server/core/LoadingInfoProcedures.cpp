@@ -1,6 +1,7 @@
 // Procedures of the loading information box: every branch with its last
 // load and unload, and the import of a branch's data.
 
+#include "format/Clock.h"
 #include "format/Errors.h"
 #include "server/core/CoreFamilies.h"
 
@@ -27,7 +28,7 @@ void usp_import_data(ProcedureContext& c)
 {
     const qint64 org = c.requireInteger("@org");
     Statement st = c.sql(u"UPDATE org SET data_in = ? WHERE code = ? AND code <> 0"_qs);
-    st.bindAll({toStoredDateTime(QDateTime::currentDateTime()), org});
+    st.bindAll({toStoredDateTime(vesk::currentDateTime()), org});
     st.run();
     if (c.db.changes() == 0)
         throw DatabaseError(u"usp_import_data: branch %1 does not exist."_qs.arg(QString::number(org)));

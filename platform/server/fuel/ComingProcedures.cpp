@@ -1,6 +1,7 @@
 // Procedures of the delivery card: the write of one movement of fuel from a
 // source object to a destination object.
 
+#include "format/Clock.h"
 #include "server/fuel/EntryRules.h"
 #include "server/fuel/FuelFamilies.h"
 
@@ -35,7 +36,7 @@ void usp_insert_coming(ProcedureContext& c)
     if (vid == u"i") {
         Statement st = c.sql(u"INSERT INTO coming (storage_out, storage_in, fuel, data, value, user, entered) "
                              "VALUES (?, ?, ?, ?, ?, ?, ?)"_qs);
-        st.bindAll({source, destination, fuel, when, value, user, QDateTime::currentDateTime()});
+        st.bindAll({source, destination, fuel, when, value, user, vesk::currentDateTime()});
         st.run();
         return;
     }
@@ -53,7 +54,7 @@ void usp_insert_coming(ProcedureContext& c)
     const qint64 code = find.integer(0);
     if (vid == u"u") {
         Statement st = c.sql(u"UPDATE coming SET value = ?, user = ?, entered = ? WHERE code = ?"_qs);
-        st.bindAll({value, user, QDateTime::currentDateTime(), code});
+        st.bindAll({value, user, vesk::currentDateTime(), code});
         st.run();
     } else {
         Statement st = c.sql(u"DELETE FROM coming WHERE code = ?"_qs);

@@ -1,6 +1,7 @@
 // Procedures of the correction card: the kinds of correction, their
 // reasons, and the write of one correction.
 
+#include "format/Clock.h"
 #include "server/fuel/EntryRules.h"
 #include "server/fuel/FuelFamilies.h"
 
@@ -49,7 +50,7 @@ void usp_insert_correction(ProcedureContext& c)
     }
     Statement st = c.sql(u"INSERT INTO correction (type, storage, fuel, data, value, reason, user, entered) "
                          "VALUES (?, ?, ?, ?, ?, ?, ?, ?)"_qs);
-    st.bindAll({type, storage, fuel, day, value, reason, c.raw("@User"), QDateTime::currentDateTime()});
+    st.bindAll({type, storage, fuel, day, value, reason, c.raw("@User"), vesk::currentDateTime()});
     st.run();
 }
 

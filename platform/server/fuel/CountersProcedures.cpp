@@ -12,6 +12,7 @@
 // such a day's consumption is entered by hand. An entry the operator typed
 // himself is never changed by the readings.
 
+#include "format/Clock.h"
 #include "format/DateTimeFormat.h"
 #include "server/fuel/EntryRules.h"
 #include "server/fuel/FuelFamilies.h"
@@ -89,7 +90,7 @@ void deriveDay(ProcedureContext& c, qint64 storage, qint64 fuel, const QDateTime
 
     Statement entry = c.sql(u"SELECT code, counter FROM expense WHERE storage = ? AND fuel = ? AND data = ?"_qs);
     entry.bindAll({storage, fuel, day});
-    const QDateTime now = QDateTime::currentDateTime();
+    const QDateTime now = vesk::currentDateTime();
     if (entry.step()) {
         if (entry.integer(1) == 0)
             return; // typed by the operator: his
@@ -154,7 +155,7 @@ void usp_up_counter(ProcedureContext& c)
     const QString vid = c.text("@vid");
     const QDateTime day = dayOf(c.requireDateTime("@data"));
     const QVariant user = c.raw("@user");
-    if ((vid != u"i" && vid != u"u" && vid != u"d") || day.date() > QDate::currentDate()) {
+    if ((vid != u"i" && vid != u"u" && vid != u"d") || day.date() > vesk::currentDate()) {
         c.setReturn(-1);
         return;
     }
@@ -200,7 +201,7 @@ void usp_up_counter(ProcedureContext& c)
     const QString note = c.text("@txt");
     const QVariant txt = note.isEmpty() ? QVariant() : QVariant(note);
     const auto entered = c.dateTime("@data_enter");
-    const QVariant when = entered ? QVariant(*entered) : QVariant(QDateTime::currentDateTime());
+    const QVariant when = entered ? QVariant(*entered) : QVariant(vesk::currentDateTime());
     const QVariant tv = t ? QVariant(*t) : QVariant();
     const QVariant pv = pressure ? QVariant(*pressure) : QVariant();
     if (existing) {
@@ -232,7 +233,7 @@ void usp_open_counter(ProcedureContext& c)
     const qint64 org = c.integer("@org").value_or(0);
     const QDateTime day = dayOf(c.requireDateTime("@data"));
     const std::optional<qint64> user = c.integer("@user");
-    if (!user || day.date() > QDate::currentDate()) {
+    if (!user || day.date() > vesk::currentDate()) {
         c.setReturn(-1);
         return;
     }
@@ -322,7 +323,7 @@ void usp_save_counter(ProcedureContext& c)
         while (st.step())
             rows.push_back({st.integer(0), st.integer(1), st.real(2), st.real(3), st.real(4)});
     }
-    const QDateTime now = QDateTime::currentDateTime();
+    const QDateTime now = vesk::currentDateTime();
     for (const Row& r : rows) {
         if (readingAt(c.db, u"data = ?3"_qs, r.storage, r.fuel, day)) {
             Statement st = c.sql(u"UPDATE counter SET value = ?1, t = ?2, pressure = ?3, user = ?4, entered = ?5 "

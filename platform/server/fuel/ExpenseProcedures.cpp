@@ -2,6 +2,7 @@
 // batch daily consumption with its staging rows (vrem_expense, one set per
 // operator, row key indx).
 
+#include "format/Clock.h"
 #include "format/DateTimeFormat.h"
 #include "server/fuel/EntryRules.h"
 #include "server/fuel/FuelFamilies.h"
@@ -52,12 +53,12 @@ void usp_insert_expense(ProcedureContext& c)
     }
     if (existing) {
         Statement st = c.sql(u"UPDATE expense SET value = ?, user = ?, entered = ?, counter = 0 WHERE code = ?"_qs);
-        st.bindAll({value, c.raw("@user"), QDateTime::currentDateTime(), *existing});
+        st.bindAll({value, c.raw("@user"), vesk::currentDateTime(), *existing});
         st.run();
     } else {
         Statement st = c.sql(u"INSERT INTO expense (storage, fuel, data, value, user, entered) "
                              "VALUES (?, ?, ?, ?, ?, ?)"_qs);
-        st.bindAll({storage, fuel, day, value, c.raw("@user"), QDateTime::currentDateTime()});
+        st.bindAll({storage, fuel, day, value, c.raw("@user"), vesk::currentDateTime()});
         st.run();
     }
 }
@@ -70,7 +71,7 @@ void usp_day(ProcedureContext& c)
 {
     ResultSet rs;
     const int code = rs.addColumn(u"code"_qs, FT::Text), name = rs.addColumn(u"name"_qs, FT::Text);
-    const QDate today = QDate::currentDate();
+    const QDate today = vesk::currentDate();
     for (int back = 1; back <= 31; ++back) {
         const QString text = formatDateTime(u"dd/mm/yyyy", today.addDays(-back));
         rs.appendRow();
@@ -93,7 +94,7 @@ void usp_open_expense(ProcedureContext& c)
     const qint64 org = c.integer("@org").value_or(0);
     const QDateTime day = dayOf(c.requireDateTime("@data"));
     const std::optional<qint64> user = c.integer("@user");
-    if (!user || day.date() > QDate::currentDate()) {
+    if (!user || day.date() > vesk::currentDate()) {
         c.setReturn(-1);
         return;
     }
@@ -169,7 +170,7 @@ void usp_save_expense(ProcedureContext& c)
             return;
         }
     }
-    const QDateTime now = QDateTime::currentDateTime();
+    const QDateTime now = vesk::currentDateTime();
     // The day's entries first, then the new ones: an entry added here is not changed again.
     Statement changed = c.sql(u"UPDATE expense SET value = v.value, user = :user, entered = :now, counter = 0 "
                               "FROM vrem_expense v WHERE v.code_operator = :user AND expense.storage = v.storage "

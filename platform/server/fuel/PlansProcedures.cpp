@@ -4,6 +4,7 @@
 // season's total over the months, the commit of the working rows as a
 // limit, and the boiler houses still without one.
 
+#include "format/Clock.h"
 #include "server/fuel/FuelFamilies.h"
 
 #include "format/Errors.h"
@@ -18,17 +19,17 @@ using FT = FieldType;
 
 namespace {
 
-// The season holding today, else the latest one.
+// The season holding the moment bound as ?2, else the latest one.
 const QString kCurrentSeason =
-    u"(SELECT code FROM season ORDER BY (data_s <= datetime('now', 'localtime') "
-    "AND datetime('now', 'localtime') < datetime(data_s, '+1 year')) DESC, data_s DESC LIMIT 1)"_qs;
+    u"(SELECT code FROM season ORDER BY (data_s <= ?2 AND ?2 < datetime(data_s, '+1 year')) DESC, "
+    "data_s DESC LIMIT 1)"_qs;
 
 // The seasons, the one holding today first, then the others from the latest.
 void usp_season(ProcedureContext& c)
 {
-    c.select(u"SELECT code, name FROM season ORDER BY (data_s <= datetime('now', 'localtime') "
-             "AND datetime('now', 'localtime') < datetime(data_s, '+1 year')) DESC, data_s DESC"_qs,
-             {});
+    c.select(u"SELECT code, name FROM season ORDER BY (data_s <= ?1 AND ?1 < datetime(data_s, '+1 year')) DESC, "
+             "data_s DESC"_qs,
+             {vesk::currentDateTime()});
 }
 
 // The limits of a season for the objects of a branch (every branch for 0):
@@ -200,7 +201,7 @@ void usp_check_plan(ProcedureContext& c)
              "AND (?1 = 0 OR s.org = ?1) AND NOT EXISTS (SELECT 1 FROM planned pl WHERE pl.storage = s.code "
              "AND pl.season = "_qs
                  + kCurrentSeason + u") ORDER BY s.org, s.name"_qs,
-             {c.integer("@org").value_or(0)});
+             {c.integer("@org").value_or(0), vesk::currentDateTime()});
 }
 
 } // namespace

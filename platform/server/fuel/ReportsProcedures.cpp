@@ -4,6 +4,7 @@
 // branch and period. The columns of each result are in the order the report
 // prints them; docs/REPORTS.md says what each one is.
 
+#include "format/Clock.h"
 #include "server/fuel/FuelFamilies.h"
 #include "server/fuel/Stock.h"
 
@@ -249,13 +250,13 @@ void usp_otchet_counters(ProcedureContext& c)
 
 void usp_otchet_fuel(ProcedureContext& c)
 {
-    const QDate today = QDate::currentDate();
+    const QDate today = vesk::currentDate();
     const QDateTime monthStart(QDate(today.year(), today.month(), 1), QTime(0, 0));
     c.select(u"SELECT o.name AS org, "
              "(SELECT COUNT(*) FROM storage s WHERE s.org = o.code AND s.active = 1) AS objects, "
              "(SELECT MAX(e.data) FROM expense e JOIN storage s ON s.code = e.storage WHERE s.org = o.code) "
              "  AS last_expense, "
-             "CAST(julianday(date('now', 'localtime')) - julianday((SELECT date(MAX(e.data)) FROM expense e "
+             "CAST(julianday(date(?2)) - julianday((SELECT date(MAX(e.data)) FROM expense e "
              "  JOIN storage s ON s.code = e.storage WHERE s.org = o.code)) AS INTEGER) AS days_behind, "
              "(SELECT COUNT(*) FROM expense e JOIN storage s ON s.code = e.storage "
              "  WHERE s.org = o.code AND e.data >= ?1) AS expenses, "
@@ -265,7 +266,7 @@ void usp_otchet_fuel(ProcedureContext& c)
              "  WHERE s.org = o.code AND r.data >= ?1) AS corrections, "
              "o.data_in "
              "FROM org o WHERE o.code <> 0 ORDER BY o.code"_qs,
-             {monthStart},
+             {monthStart, QDateTime(today, QTime(0, 0))},
              {{u"objects"_qs, FT::Integer}, {u"last_expense"_qs, FT::DateTime}, {u"days_behind"_qs, FT::Integer},
               {u"expenses"_qs, FT::Integer}, {u"comings"_qs, FT::Integer}, {u"corrections"_qs, FT::Integer},
               {u"data_in"_qs, FT::DateTime}});

@@ -1,6 +1,7 @@
 // Procedures of the drivers: a branch's drivers with their licence and its
 // categories.
 
+#include "format/Clock.h"
 #include "server/transport/RegisterWrites.h"
 
 #include <QDate>
@@ -70,7 +71,7 @@ void upDriver(ProcedureContext& c)
     const QString prava = c.text("@prava").trimmed();
     const std::optional<QDateTime> birth = c.dateTime("@birth");
     const std::optional<QDateTime> issued = c.dateTime("@data");
-    if (fio.isEmpty() || prava.isEmpty() || (birth && birth->date() > QDate::currentDate())
+    if (fio.isEmpty() || prava.isEmpty() || (birth && birth->date() > vesk::currentDate())
         || found(c, u"SELECT 1 FROM driver WHERE code_org = ? AND prava = ? AND code <> ?"_qs,
                  {org, prava, action == WriteAction::Update ? code : 0})) {
         c.setReturn(kRefused);

@@ -4,6 +4,7 @@
 // months with the norm. The waybill card reads the stored norms
 // (tgsm_plan: the norm with surcharges `value` and the month's `mesN`).
 
+#include "format/Clock.h"
 #include "server/transport/NormSplit.h"
 #include "server/transport/RegisterWrites.h"
 
@@ -20,7 +21,7 @@ void usp_tSeason(ProcedureContext& c)
 {
     c.select(u"SELECT code, name, CAST(strftime('%Y', data_s) AS INTEGER) AS god, data_s, data_po FROM tseason "
              "ORDER BY data_s > ?1, CASE WHEN data_s <= ?1 THEN data_s END DESC, data_s"_qs,
-             {QDateTime::currentDateTime()}, {{u"god"_qs, FT::Integer}});
+             {vesk::currentDateTime()}, {{u"god"_qs, FT::Integer}});
 }
 
 // The norms of a branch (every branch for 0) in a season, with all twelve

@@ -2,6 +2,7 @@
 // fourteen tasks included), the previous waybill's closing figures a new
 // waybill starts from, and the fuel-use norm of a vehicle, fuel and day.
 
+#include "format/Clock.h"
 #include "format/NumberFormat.h"
 #include "server/transport/RegisterWrites.h"
 #include "server/waybills/WaybillFamilies.h"
@@ -173,7 +174,7 @@ void usp_up_tRoute(ProcedureContext& c)
                               trailer ? QVariant(c.text("@pricepGosNum")) : QVariant(),
                               trailer ? QVariant(c.text("@pricepNum")) : QVariant(), c.text("@txt"),
                               keyOf(c, "@watermark") != 0 ? 1 : 0, c.raw("@user"), c.raw("@punkt"),
-                              QDateTime::currentDateTime()};
+                              vesk::currentDateTime()};
     values.reserve(kRowValues);
     for (const Number& n : kNumbers)
         values.push_back(numberOf(c, n.param));
