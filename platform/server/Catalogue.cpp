@@ -1,8 +1,10 @@
 #include "server/Catalogue.h"
 
+#include "format/Clock.h"
 #include "format/Errors.h"
 #include "server/EmbeddedServer.h"
 #include "server/Migrations.h"
+#include "server/Seasons.h"
 #include "server/Sqlite.h"
 #include "wire/Roles.h"
 
@@ -41,6 +43,31 @@ void migrate(Database& db)
         st.run();
         tx.commit();
     }
+    keepSeasonsAhead(db, vesk::currentDate());
+}
+
+void keepSeasonsAhead(Database& db, QDate today)
+{
+    const QDate nextYear = today.addYears(1);
+    const auto present = [&db](const QString& sql, const QVariant& key) {
+        Statement st = db.prepare(sql);
+        st.bindAll({key});
+        return st.step();
+    };
+    const auto julyFirst = [](QDate d) {
+        return QDateTime(QDate(d.month() >= 7 ? d.year() : d.year() - 1, 7, 1), QTime(0, 0));
+    };
+    const QString fuel = u"SELECT 1 FROM season WHERE data_s = ?"_qs;
+    const QString norm = u"SELECT 1 FROM tseason WHERE code = ?"_qs;
+    if (present(fuel, julyFirst(today)) && present(fuel, julyFirst(nextYear)) && present(norm, today.year())
+        && present(norm, nextYear.year()))
+        return; // the common case: nothing to write
+    Transaction tx(db, true);
+    for (const QDate day : {today, nextYear}) {
+        fuelSeasonHolding(db, day);
+        normSeasonHolding(db, day);
+    }
+    tx.commit();
 }
 
 void createCatalogue(const QString& folder, const QString& name)

@@ -7,7 +7,9 @@ namespace vesk::server {
 
 class Database;
 
-// Applies the migrations the catalogue lacks, each in one transaction.
+// Applies the migrations the catalogue lacks, each in one transaction, then
+// makes the seasons holding today and a year on where they are missing
+// (keepSeasonsAhead, Seasons.h).
 void migrate(Database& db);
 
 // Creates "<folder>/<name>.sqlite" (owner-only) with the current schema and

@@ -1,7 +1,9 @@
 // The demonstration data set: a few branches with settlements, objects and
 // fuels, and one operator of each role at the head office and at a branch.
 
+#include "format/Clock.h"
 #include "server/Catalogue.h"
+
 #include "server/Sqlite.h"
 
 namespace vesk::server {
@@ -20,10 +22,12 @@ void loadDemoData(Database& db, const QString& password)
     db.run(u"INSERT INTO org (code, name, full_name) VALUES (0, ?1, ?2) "
            "ON CONFLICT (code) DO UPDATE SET name = ?1, full_name = ?2"_qs,
            {u"Головное предприятие"_qs, u"Головное предприятие «Теплоэнерго»"_qs});
+    // The branches' last loads: branch 1 yesterday morning, branch 2 the evening before.
+    const QDate today = vesk::currentDate();
     db.run(org, {1, u"Северный филиал"_qs, u"Северный филиал «Теплоэнерго»"_qs,
-                     u"2026-12-18 09:15:00"_qs, u"2026-12-18 08:40:00"_qs});
-    db.run(org, {2, u"Южный филиал"_qs, u"Южный филиал «Теплоэнерго»"_qs, u"2026-12-17 17:02:00"_qs,
-                     u"2026-12-17 16:30:00"_qs});
+                     QDateTime(today.addDays(-1), QTime(9, 15)), QDateTime(today.addDays(-1), QTime(8, 40))});
+    db.run(org, {2, u"Южный филиал"_qs, u"Южный филиал «Теплоэнерго»"_qs,
+                     QDateTime(today.addDays(-2), QTime(17, 2)), QDateTime(today.addDays(-2), QTime(16, 30))});
     db.run(org, {3, u"Речной филиал"_qs, u"Речной филиал «Теплоэнерго»"_qs, {}, {}});
 
     const QString city = u"INSERT INTO city (code, name, org, region) VALUES (?, ?, ?, ?)"_qs;

@@ -10,6 +10,7 @@
 #include "fmInfo.h"
 #include "fmOrder.h"
 #include "fmSettings.h"
+#include "format/Clock.h"
 #include "format/DateTimeFormat.h"
 #include "format/Errors.h"
 #include "forms/RoleTable.h"
@@ -63,6 +64,9 @@ void registerTestImports()
 class TestDialogs : public QObject {
     Q_OBJECT
 
+    // The demo's last loads are made relative to its day: branch 1 on 18.12.2026
+    // at 9:15, branch 2 on 17.12.2026 at 16:30.
+    vesk::TestClock clock_{QDateTime(QDate(2026, 12, 19), QTime(12, 0))};
     std::unique_ptr<vesk::testing::TestCatalogue> catalogue_;
     std::unique_ptr<ScriptedDialogs> seam_;
 
@@ -589,7 +593,7 @@ private Q_SLOTS:
             QCOMPARE(fmInfo->p_data_in[3]->y(), 50);
             const auto loaded = vesk::parseDateTime(fmInfo->p_data_in[3]->text());
             QVERIFY2(loaded, qPrintable(fmInfo->p_data_in[3]->text()));
-            QVERIFY(qAbs(loaded->secsTo(QDateTime::currentDateTime())) < 120);
+            QVERIFY(qAbs(loaded->secsTo(vesk::currentDateTime())) < 120);
             QCOMPARE(fmInfo->p_data_in[1]->text(), vesk::dateTimeToStr(QDateTime(QDate(2026, 12, 18), QTime(9, 15))));
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
             QVERIFY(!pressed);

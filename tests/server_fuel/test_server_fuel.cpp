@@ -78,6 +78,7 @@ void fillFixture(server::Database& db)
     exec(db, u"INSERT INTO storage (code, name, org, city, type, zone) VALUES "
              "(1, 'Котельная 1', 1, 1, 1, 5), (2, 'Котельная 2', 1, 1, 1, 0), (3, 'Склад', 1, 1, 2, 0)"_qs);
     exec(db, u"INSERT INTO storage_fuel (storage, fuel, sort) VALUES (1, 1, 1), (2, 1, 2), (3, 1, 3)"_qs);
+    exec(db, u"DELETE FROM season"_qs); // the fixture's own seasons, not those made for today
     exec(db, u"INSERT INTO season (code, name, data_s) VALUES (1, '2025-2026', '2025-07-01 00:00:00')"_qs);
     exec(db, u"INSERT INTO planned (season, storage, fuel, mes3, mes4) VALUES (1, 1, 1, 310, 300)"_qs);
     exec(db, u"INSERT INTO coming (storage_out, storage_in, fuel, data, value) VALUES "
@@ -253,6 +254,7 @@ private Q_SLOTS:
         {
             server::Database db(server::catalogueFile(fixture.dir.path(), fixture.name), false);
             fillOneBoilerHouse(db);
+            exec(db, u"DELETE FROM season"_qs); // the fixture's own seasons, not those made for today
             exec(db, u"INSERT INTO season (code, name, data_s) VALUES (1, '2025-2026', '2025-07-01 00:00:00')"_qs);
             exec(db, u"INSERT INTO planned (season, storage, fuel, mes3, mes4, mes6) VALUES (1, 1, 1, 310, 300, 600)"_qs);
             db.run(u"INSERT INTO coming (storage_out, storage_in, fuel, data, value) VALUES (NULL, 1, 1, "
@@ -293,6 +295,7 @@ private Q_SLOTS:
         QFETCH(double, limit);
         static FilledOnce filled([](server::Database& db) {
             fillOneBoilerHouse(db);
+            exec(db, u"DELETE FROM season"_qs); // the fixture's own seasons, not those made for today
             exec(db, u"INSERT INTO season (code, name, data_s) VALUES (1, '2025-2026', '2025-07-01 00:00:00'), "
                      "(2, '2026-2027', '2026-07-01 00:00:00')"_qs);
             exec(db, u"INSERT INTO planned (season, storage, fuel, mes3, mes4, mes7) VALUES (1, 1, 1, 310, 300, 0), "

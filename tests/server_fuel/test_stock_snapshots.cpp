@@ -8,6 +8,7 @@
 
 #include "ServerSignIn.h"
 #include "TestCatalogue.h"
+#include "format/Clock.h"
 #include "server/Catalogue.h"
 #include "data/Connection.h"
 #include "data/StoredProc.h"
@@ -98,9 +99,12 @@ struct Movement {
 
 class StockSnapshotsTest : public QObject {
     Q_OBJECT
+    // The day the demo catalogue and the random entries are made relative to:
+    // mid-month, so the staging days below have later entries in their months.
+    vesk::TestClock clock{QDateTime(QDate(2027, 1, 20), QTime(10, 0))};
     std::unique_ptr<testing::TestCatalogue> catalogue;
     Connection conn;
-    QDate today = QDate::currentDate();
+    QDate today = vesk::currentDate();
 
     int write(const QString& procedure, std::initializer_list<std::pair<QString, QVariant>> params)
     {

@@ -6,6 +6,7 @@
 #include "data/Connection.h"
 #include "data/StoredProc.h"
 #include "server/EmbeddedServer.h"
+#include "server/Sqlite.h"
 
 #include <QDir>
 #include <QFile>
@@ -150,6 +151,90 @@ private Q_SLOTS:
         QCOMPARE(listOf(demoConn, u"usp_users;1"_qs, {{u"@org"_qs, 0}, {u"@role"_qs, 1}}, u"kod"_qs, u"name"_qs),
                  QStringList{u"1=Администратор А.А."_qs});
         QVERIFY(testing::signInOnServer(demoConn, 1, u"demo"_qs));
+    }
+
+    // A catalogue made by hand takes a limit in the heating season holding
+    // today and a norm in today's norm season: the server made both seasons.
+    void aCatalogueMadeByHandTakesALimitAndANormForToday()
+    {
+        QTemporaryDir dir;
+        const QString server = dir.path() + u"/server"_qs;
+        const QString tool = u"build/tools/vesk-db/vesk-db"_qs;
+        const Run made = runShell(dir.path(),
+            u"%1 create server Vesk && %1 add-branch server Vesk 1 'Северный' 'Северный филиал' && "
+             "echo pw | %1 add-operator server Vesk 1 0 'Топливная Т.Т.' && "
+             "echo pw | %1 add-operator server Vesk 1 2 'Гаражный Г.Г.'"_qs.arg(tool));
+        QVERIFY2(made.exitCode == 0, qPrintable(made.err));
+        const QStringList codes = made.out.split(u'\n', Qt::SkipEmptyParts);
+        QCOMPARE(codes.size(), 2);
+        const int fuelOperator = codes[0].toInt(), transportOperator = codes[1].toInt();
+        {
+            // What a limit and a norm refer to, as the reference forms would enter it.
+            server::Database db(server::catalogueFile(server, u"Vesk"_qs), false);
+            db.run(u"INSERT INTO city (code, name, org) VALUES (1, 'Верхний', 1)"_qs, {});
+            db.run(u"INSERT INTO fuel (code, name, fuel_type) VALUES (1, 'Уголь', 1)"_qs, {});
+            db.run(u"INSERT INTO storage (code, name, org, city, type) VALUES (1, 'Котельная', 1, 1, 1)"_qs, {});
+            db.run(u"INSERT INTO tmodel (code, name, code_vid_ts, code_type_ts, code_vid_deyat, code_fuel_type, "
+                   "code_fuel, norma) VALUES (1, 'ВАЗ-21214', 1, 1, 1, 1, 1, 11.1)"_qs, {});
+            db.run(u"INSERT INTO transport (code, code_org, code_city, code_vid_ts, code_model, code_type_ts, "
+                   "code_vid_deyat, god, gos_num, code_fuel_type, code_fuel, norma) "
+                   "VALUES (1, 1, 1, 1, 1, 1, 1, 2020, 'М555ОР 14', 1, 1, 11.1)"_qs, {});
+        }
+        const QDate today = QDate::currentDate();
+        const auto call = [](Connection& conn, const QString& procedure, const QVariantMap& values) {
+            StoredProc sp(u"sp"_qs, procedure);
+            sp.setConnection(&conn);
+            sp.refreshParameters();
+            for (auto it = values.cbegin(); it != values.cend(); ++it)
+                sp.paramByName(it.key()) = it.value();
+            sp.execProc();
+            return sp.returnValue();
+        };
+
+        Connection fuel;
+        fuel.setConnectionString(connectionString(server, u"Vesk"_qs));
+        QVERIFY(testing::signInOnServer(fuel, fuelOperator, u"pw"_qs));
+        const int first = today.month() >= 7 ? today.year() : today.year() - 1;
+        const QStringList heating = listOf(fuel, u"usp_season;1"_qs, {}, u"code"_qs, u"name"_qs);
+        QVERIFY2(!heating.isEmpty() && heating.first().endsWith(u"=%1-%2"_qs.arg(first).arg(first + 1)),
+                 qPrintable(heating.join(u' ')));
+        const int season = heating.first().section(u'=', 0, 0).toInt();
+        QCOMPARE(call(fuel, u"usp_open_planned;1"_qs, {{u"@code"_qs, 0}, {u"@fuel"_qs, 0}, {u"@season"_qs, 0},
+                                                       {u"@user"_qs, fuelOperator}}), 0);
+        QCOMPARE(call(fuel, u"usp_raz_planned;1"_qs, {{u"@code"_qs, 1}, {u"@value"_qs, 1200.0},
+                                                      {u"@user"_qs, fuelOperator}}), 0);
+        QCOMPARE(call(fuel, u"usp_up_planned;1"_qs, {{u"@storage"_qs, 1}, {u"@fuel"_qs, 1}, {u"@season"_qs, season},
+                                                     {u"@user"_qs, fuelOperator}, {u"@vid"_qs, u"i"_qs}}), 1);
+        QCOMPARE(listOf(fuel, u"usp_planned;1"_qs, {{u"@season"_qs, season}, {u"@org"_qs, 1}}, u"name"_qs, u"value"_qs)
+                     .first(),
+                 u"Котельная=1200"_qs);
+
+        Connection transport;
+        transport.setConnectionString(connectionString(server, u"Vesk"_qs));
+        QVERIFY(testing::signInOnServer(transport, transportOperator, u"pw"_qs));
+        const QStringList norms = listOf(transport, u"usp_tSeason;1"_qs, {}, u"code"_qs, u"name"_qs);
+        QVERIFY2(!norms.isEmpty() && norms.first() == u"%1=%1"_qs.arg(today.year()), qPrintable(norms.join(u' ')));
+        QCOMPARE(call(transport, u"usp_open_tGsmPlan;1"_qs, {{u"@code"_qs, 0}, {u"@fuel"_qs, 0}, {u"@season"_qs, 0},
+                                                             {u"@user"_qs, transportOperator}}), 0);
+        QCOMPARE(call(transport, u"usp_raz_tGsmPlan;1"_qs, {{u"@value"_qs, 11.1}, {u"@user"_qs, transportOperator}}), 0);
+        const int norm = call(transport, u"usp_up_tGsmPlan;1"_qs,
+                              {{u"@season"_qs, today.year()}, {u"@code"_qs, 0}, {u"@code_ts"_qs, 1},
+                               {u"@code_vid_ts"_qs, 1}, {u"@fuel_type"_qs, 1}, {u"@fuel"_qs, 1},
+                               {u"@inv_num"_qs, u"Отсутствует"_qs}, {u"@norma"_qs, 11.1},
+                               {u"@gos_num"_qs, u"М555ОР 14"_qs}, {u"@rab"_qs, 0}, {u"@god_vip"_qs, 2020},
+                               {u"@srok"_qs, 0}, {u"@massa"_qs, u"1850"_qs}, {u"@RabOb"_qs, 0},
+                               {u"@volume"_qs, 11.1}, {u"@user"_qs, transportOperator}, {u"@punkt"_qs, 1},
+                               {u"@vid"_qs, u"i"_qs}});
+        QVERIFY2(norm > 0, qPrintable(QString::number(norm)));
+        StoredProc lookup(u"spNorm"_qs, u"usp_tGet_norma_gsm;1"_qs);
+        lookup.setConnection(&transport);
+        lookup.refreshParameters();
+        lookup.paramByName(u"@code_ts"_qs) = 1;
+        lookup.paramByName(u"@code_fuel"_qs) = 1;
+        lookup.paramByName(u"@data"_qs) = QDateTime(today, QTime(0, 0));
+        lookup.open();
+        QVERIFY2(!lookup.eof(), "no norm for today");
+        QVERIFY(lookup.fieldByName(u"value"_qs).asFloat() >= 11.1);
     }
 
     void failuresSayWhatIsWrongAndMakeNothing_data()

@@ -1,15 +1,20 @@
 // The fuel part of the demonstration data: the fuels' units and factors, the
 // masters and the objects' cards, the organizations list, which fuels the demo
-// objects keep, the limits of the current and the next heating season, and
+// objects keep, the limits of the heating seasons from the first entry's to
+// the one after today's, and
 // entries from the start of last month up to today, so that the overview shows
 // every state: entries up to date, entries behind, stock running short, a boiler
 // house on gas with meter readings, a warehouse, and both kinds of totals.
 
+#include "format/Clock.h"
+#include "server/Seasons.h"
 #include "server/Sqlite.h"
 
 #include <QDate>
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <vector>
 
 namespace vesk::server {
 
@@ -20,7 +25,8 @@ QDateTime at(QDate d) { return QDateTime(d, QTime(0, 0)); }
 // Monthly limits, calendar months 1..12, for a boiler house burning `perDay` in deep winter.
 std::array<double, 12> winterLimits(double perDay)
 {
-    static const double share[12] = {1.0, 0.9, 0.75, 0.5, 0.2, 0.0, 0.0, 0.0, 0.2, 0.5, 0.75, 0.9};
+    // Summer months keep a small limit for hot water, so every month has one.
+    static const double share[12] = {1.0, 0.9, 0.75, 0.5, 0.2, 0.1, 0.1, 0.1, 0.2, 0.5, 0.75, 0.9};
     std::array<double, 12> out{};
     for (int m = 0; m < 12; ++m)
         out[m] = std::round(perDay * share[m] * QDate(2001, m + 1, 1).daysInMonth());
@@ -31,7 +37,7 @@ std::array<double, 12> winterLimits(double perDay)
 
 void loadFuelDemo(Database& db)
 {
-    const QDate today = QDate::currentDate();
+    const QDate today = vesk::currentDate();
     const QDate from = QDate(today.year(), today.month(), 1).addMonths(-1);
 
     // The fuels' units and factors into the natural measure and into standard fuel.
@@ -73,11 +79,12 @@ void loadFuelDemo(Database& db)
     for (const auto& p : pairs)
         db.run(u"INSERT INTO storage_fuel (storage, fuel, sort) VALUES (?, ?, ?)"_qs, {p[0], p[1], p[2]});
 
-    const int firstYear = today.month() >= 7 ? today.year() : today.year() - 1;
-    for (int s = 0; s < 2; ++s) {
-        const int y = firstYear + s;
-        db.run(u"INSERT INTO season (code, name, data_s) VALUES (?, ?, ?)"_qs,
-            {s + 1, QStringLiteral("%1-%2").arg(y).arg(y + 1), at(QDate(y, 7, 1))});
+    // Limits in every season the entries fall in, in the one holding today and in the next.
+    std::vector<int> seasons;
+    for (const QDate day : {from, today, today.addYears(1)}) {
+        const int code = fuelSeasonHolding(db, day);
+        if (std::find(seasons.begin(), seasons.end(), code) == seasons.end())
+            seasons.push_back(code);
     }
 
     // Daily consumption in deep winter per object and fuel; the warehouse burns nothing.
@@ -90,7 +97,7 @@ void loadFuelDemo(Database& db)
                           {6, 5, 6.0, 1}};
     for (const Burn& b : burns) {
         const auto limits = winterLimits(b.perDay);
-        for (int s = 1; s <= 2; ++s) {
+        for (const int s : seasons) {
             db.run(u"INSERT INTO planned (season, storage, fuel, mes1, mes2, mes3, mes4, mes5, mes6, mes7, mes8, "
                 "mes9, mes10, mes11, mes12) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"_qs,
                 {s, b.storage, b.fuel, limits[0], limits[1], limits[2], limits[3], limits[4], limits[5], limits[6],
@@ -105,17 +112,6 @@ void loadFuelDemo(Database& db)
         }
     }
 
-    // Opening stock at the start of last month, by correction of the opening balance.
-    const struct {
-        int storage, fuel;
-        double stock;
-    } opening[] = {{1, 1, 900.0}, {2, 2, 600.0}, {2, 3, 34.0}, {3, 4, 400.0}, {4, 1, 2500.0}, {4, 2, 1200.0},
-                   {5, 1, 520.0}, {6, 5, 300.0}};
-    for (const auto& o : opening)
-        db.run(u"INSERT INTO correction (type, storage, fuel, data, value, reason, user, entered) "
-            "VALUES (1, ?, ?, ?, ?, 'Остаток на начало сезона', 1, ?)"_qs,
-            {o.storage, o.fuel, at(from), o.stock, at(from)});
-
     // Deliveries: the warehouse receives from outside and delivers to the boiler houses;
     // one transfer between two boiler houses.
     const QString move = u"INSERT INTO coming (storage_out, storage_in, fuel, data, value, user, entered) "
@@ -125,6 +121,33 @@ void loadFuelDemo(Database& db)
     db.run(move, {4, 1, 1, at(today.addDays(-6)), 180.0, at(today.addDays(-6))});
     db.run(move, {4, 2, 2, at(from.addDays(12)), 150.0, at(from.addDays(12))});
     db.run(move, {1, 4, 1, at(today.addDays(-4)), 20.0, at(today.addDays(-4))});
+
+    // Opening stock at the start of last month, by correction of the opening
+    // balance: for each boiler house what leaves it, today, the days of stock
+    // given here at its last day's rate, whatever the day the demo is made on.
+    // The diesel of Котельная №2 runs short (under ten days); the warehouse's
+    // stocks are fixed.
+    const struct {
+        int storage, fuel;
+        double daysLeft, stock;
+    } opening[] = {{1, 1, 45, 0}, {2, 2, 30, 0}, {2, 3, 4, 0}, {3, 4, 60, 0}, {4, 1, 0, 2500.0}, {4, 2, 0, 1200.0},
+                   {5, 1, 25, 0}, {6, 5, 40, 0}};
+    for (const auto& o : opening) {
+        double stock = o.stock;
+        if (o.daysLeft > 0) {
+            Statement st = db.prepare(
+                u"SELECT (SELECT COALESCE(SUM(value), 0) FROM expense WHERE storage = ?1 AND fuel = ?2), "
+                "(SELECT COALESCE(SUM(CASE WHEN storage_out = ?1 THEN value ELSE -value END), 0) FROM coming "
+                " WHERE fuel = ?2 AND (storage_out = ?1 OR storage_in = ?1)), "
+                "(SELECT value FROM expense WHERE storage = ?1 AND fuel = ?2 ORDER BY data DESC LIMIT 1)"_qs);
+            st.bindAll({o.storage, o.fuel});
+            st.step();
+            stock = std::round((st.real(0) + st.real(1) + o.daysLeft * st.real(2)) * 1000.0) / 1000.0;
+        }
+        db.run(u"INSERT INTO correction (type, storage, fuel, data, value, reason, user, entered) "
+            "VALUES (1, ?, ?, ?, ?, 'Остаток на начало сезона', 1, ?)"_qs,
+            {o.storage, o.fuel, at(from), stock, at(from)});
+    }
 
     // Reasons of corrections, per kind (the reason in words, 5, comes with the schema).
     const QString reason = u"INSERT INTO correction_reason (code, type, name) VALUES (?, ?, ?)"_qs;
