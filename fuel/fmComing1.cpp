@@ -5,11 +5,11 @@
 // its result read, and the return to the overview row. Its registry line
 // and commands are in FuelForms.cpp; tests/fuel/test_coming.cpp drives it.
 
-#include "format/Clock.h"
 #include "fuel/fmComing1.h"
 
 #include "OperatorContext.h"
 #include "SQL1.h"
+#include "format/Clock.h"
 #include "forms/FormHelpers.h"
 #include "forms/MainFrame.h"
 #include "format/NumberFormat.h"
@@ -208,6 +208,7 @@ void TfmComing::BComEdClick()
     fuel->setKeyValue(currentValue(row, u"code_fuel"));
     for (QWidget* w : std::initializer_list<QWidget*>{City_out, Storage_out, City_in, Storage_in, fuel_type, fuel})
         w->setEnabled(false);
+    editedCode_ = currentValue(row, u"code");
     const QVariant quantity = currentValue(row, u"value");
     editedQuantity_ = quantity.isNull() ? 0 : quantity.toDouble();
     setVolumeQuietly(quantity.isNull() ? QString() : vesk::floatToStr(editedQuantity_));
@@ -353,7 +354,8 @@ void TfmComing::BOkClick()
                                            {u"@data", fuelentry::entryDateTimeText(chosen)},
                                            {u"@value", *quantity},
                                            {u"@vid", QString(QChar(editing() ? vidUpdate : vidInsert))},
-                                           {u"@user", OperatorContext.UserCode}});
+                                           {u"@user", OperatorContext.UserCode},
+                                           {u"@code", editing() ? editedCode_ : QVariant()}});
     if (vesk::forms::refused(rv)) {
         // The card stays open with what was typed.
         vesk::ui::showMessage(u"Сервер не принял приход: данные не сохранены."_qs, this);

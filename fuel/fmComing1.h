@@ -86,6 +86,9 @@ private:
     // The quantity of the movement being edited: its source's stock shown in
     // balance already has it taken out, so the clamp gives it back.
     double editedQuantity_ = 0;
+    // The code of the movement being edited: the server changes that one,
+    // not another of the same objects, fuel and second.
+    QVariant editedCode_;
     bool fillingVolume_ = false;
 };
 

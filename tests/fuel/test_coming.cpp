@@ -2,9 +2,11 @@
 // catalogue: a delivery from outside, a delivery from the warehouse and a
 // transfer between two objects, each seen in the overview's figures; the
 // clamp, the date rule, an edit, a refusal that keeps the card open, the
-// remembered choices and the viewer.
+// remembered choices and the viewer. Client and server run on one fixed day
+// (a weekday mid-month, mid-morning), whatever the day the test runs on.
 
 #include "EntryFixture.h"
+#include "format/Clock.h"
 #include "format/NumberFormat.h"
 #include "fuel/fmComing1.h"
 
@@ -20,10 +22,43 @@ constexpr int kBoiler = 1, kWarehouse = 4, kCoal = 1;
 
 int movements() { return EntryFixture::scalar(u"SELECT COUNT(*) FROM coming"_qs).toInt(); }
 
+double quantityOf(int code)
+{
+    return EntryFixture::scalar(u"SELECT value FROM coming WHERE code = :c"_qs, {{u"c"_qs, code}}).toDouble();
+}
+
+// Two movements of coal from the warehouse to the boiler house entered in
+// the same second, as two workstations may: 7 first, then 11. Their codes.
+std::pair<int, int> twinMovements()
+{
+    const QDateTime when(vesk::currentDate(), QTime(9, 30, 15));
+    for (const double value : {7.0, 11.0})
+        EntryFixture::exec(u"INSERT INTO coming (storage_out, storage_in, fuel, data, value, user, entered) "
+                           "VALUES (:out, :in, :fuel, :data, :value, 6, :data)"_qs,
+                           {{u"out"_qs, kWarehouse}, {u"in"_qs, kBoiler}, {u"fuel"_qs, kCoal}, {u"data"_qs, when},
+                            {u"value"_qs, value}});
+    const int last = EntryFixture::scalar(u"SELECT MAX(code) FROM coming"_qs).toInt();
+    return {last - 1, last};
+}
+
+// Puts the deliveries grid of the overview's current row on a movement.
+bool chooseMovement(int code)
+{
+    vesk::Dataset& list = SQL->spComing;
+    for (int r = 0; r < list.recordCount(); ++r)
+        if (list.value(r, list.fieldIndex(u"code")).toInt() == code) {
+            list.setCurrentRow(r);
+            return vesk::forms::currentValue(list, u"code").toInt() == code;
+        }
+    return false;
+}
+
 } // namespace
 
 class TestComing : public QObject {
     Q_OBJECT
+    // Set before the demo is made: its entries lie around this day.
+    vesk::TestClock clock{QDateTime(QDate(2027, 2, 10), QTime(10, 0))};
     EntryFixture f;
 
     // Opens the card freely and sets source and destination as the operator would.
@@ -80,7 +115,7 @@ private Q_SLOTS:
         QCOMPARE(EntryFixture::overviewValue("saldo_k").toDouble(), stockBefore + 25.5);
         // The card is ready for the next opening.
         QVERIFY(fmComing->City_in->isEnabled() && fmComing->data->isEnabled());
-        QVERIFY(opened.secsTo(QDateTime::currentDateTime()) < 60);
+        QVERIFY(opened.secsTo(vesk::currentDateTime()) < 60);
     }
 
     // A movement from the warehouse is a delivery for the boiler house and a
@@ -170,12 +205,12 @@ private Q_SLOTS:
         QVERIFY(f.goToOverviewRow(kBoiler, kCoal));
         f.run(u"BComAddClick"_qs, [&](QDialog& d) {
             auto* c = static_cast<TfmComing*>(&d);
-            c->data->setDateTime(QDateTime::currentDateTime().addSecs(secondsFromNow));
+            c->data->setDateTime(vesk::currentDateTime().addSecs(secondsFromNow));
             EntryFixture::type(c->volume, u"3"_qs);
             c->BOk->click();
             if (!saved) {
                 QCOMPARE(f.messages(), QStringList{u"Дата не должна быть больше "_qs
-                                                   + QDate::currentDate().toString(u"dd.MM.yyyy"_qs)});
+                                                   + vesk::currentDate().toString(u"dd.MM.yyyy"_qs)});
                 QVERIFY(d.isVisible());
                 QCOMPARE(QApplication::focusWidget(), c->data);
                 QCOMPARE(c->volume->text(), u"3"_qs);
@@ -196,11 +231,7 @@ private Q_SLOTS:
         const int code = EntryFixture::scalar(u"SELECT MAX(code) FROM coming"_qs).toInt();
         const int count = movements();
         QVERIFY(f.goToOverviewRow(kBoiler, kCoal));
-        vesk::Dataset& list = SQL->spComing;
-        for (int r = 0; r < list.recordCount(); ++r)
-            if (list.value(r, list.fieldIndex(u"code")).toInt() == code)
-                list.setCurrentRow(r);
-        QCOMPARE(vesk::forms::currentValue(list, u"code").toInt(), code);
+        QVERIFY(chooseMovement(code));
         const double stock = EntryFixture::overviewFigure(kBoiler, kCoal, "saldo_k");
         f.run(u"BComEdClick"_qs, [&](QDialog& d) {
             auto* c = static_cast<TfmComing*>(&d);
@@ -218,25 +249,53 @@ private Q_SLOTS:
             c->BOk->click();
         });
         QCOMPARE(movements(), count); // changed, not added
-        QCOMPARE(EntryFixture::scalar(u"SELECT value FROM coming WHERE code = :c"_qs, {{u"c"_qs, code}}).toDouble(),
-                 12.5);
+        QCOMPARE(quantityOf(code), 12.5);
         QCOMPARE(EntryFixture::overviewFigure(kBoiler, kCoal, "saldo_k"), stock + 10 - 12.5);
         QVERIFY(fmComing->data->isEnabled() && fmComing->Storage_out->isEnabled());
     }
 
+    // Of two movements alike to the second, an edit changes the one chosen
+    // in the grid, whichever was entered first.
+    void anEditChangesItsOwnMovementNotItsTwinOfTheSameSecond_data()
+    {
+        QTest::addColumn<bool>("editFirst");
+        QTest::newRow("the first entered") << true;
+        QTest::newRow("the last entered") << false;
+    }
+
+    void anEditChangesItsOwnMovementNotItsTwinOfTheSameSecond()
+    {
+        QFETCH(bool, editFirst);
+        const auto [first, last] = twinMovements();
+        const int edited = editFirst ? first : last, twin = editFirst ? last : first;
+        const double twinQuantity = quantityOf(twin);
+        f.close();
+        f.open(rlFuel, 1, 6); // the overview reloaded with the twins
+        const double stock = EntryFixture::overviewFigure(kBoiler, kCoal, "saldo_k");
+        QVERIFY(f.goToOverviewRow(kBoiler, kCoal));
+        QVERIFY(chooseMovement(edited));
+        const int count = movements();
+        f.run(u"BComEdClick"_qs, [&](QDialog& d) {
+            auto* c = static_cast<TfmComing*>(&d);
+            QCOMPARE(c->volume->text(), vesk::floatToStr(quantityOf(edited)));
+            EntryFixture::type(c->volume, u"2"_qs);
+            c->BOk->click();
+        });
+        QVERIFY(f.messages().isEmpty());
+        QCOMPARE(movements(), count);
+        QCOMPARE(quantityOf(edited), 2.0);
+        QCOMPARE(quantityOf(twin), twinQuantity);
+        QCOMPARE(EntryFixture::overviewFigure(kBoiler, kCoal, "saldo_k"), stock - (editFirst ? 7 : 11) + 2);
+    }
+
     void aRefusalKeepsTheCardOpenWithWhatWasTyped()
     {
-        f.run(u"Fuel_1Click"_qs, [&](QDialog& d) {
-            chooseRoute(d, u"Верхний"_qs, u"Склад угля"_qs, u"Верхний"_qs, u"Котельная №1"_qs);
-            EntryFixture::type(static_cast<TfmComing*>(&d)->volume, u"7"_qs);
-            static_cast<TfmComing*>(&d)->BOk->click();
-        });
-        const int code = EntryFixture::scalar(u"SELECT MAX(code) FROM coming"_qs).toInt();
+        // The edited movement has a twin of the same second, which is not it.
+        const auto [code, twin] = twinMovements();
+        f.close();
+        f.open(rlFuel, 1, 6);
         QVERIFY(f.goToOverviewRow(kBoiler, kCoal));
-        vesk::Dataset& list = SQL->spComing;
-        for (int r = 0; r < list.recordCount(); ++r)
-            if (list.value(r, list.fieldIndex(u"code")).toInt() == code)
-                list.setCurrentRow(r);
+        QVERIFY(chooseMovement(code));
         f.run(u"BComEdClick"_qs, [&](QDialog& d) {
             auto* c = static_cast<TfmComing*>(&d);
             // Another workstation removes the movement meanwhile: there is nothing to change.
@@ -247,9 +306,11 @@ private Q_SLOTS:
             QVERIFY(d.isVisible());
             QVERIFY(d.result() != QDialog::Accepted);
             QCOMPARE(c->volume->text(), u"5"_qs);
+            QVERIFY(!c->data->isEnabled() && !c->Storage_out->isEnabled()); // still the edit
             d.reject();
         });
         QCOMPARE(EntryFixture::scalar(u"SELECT COUNT(*) FROM coming WHERE code = :c"_qs, {{u"c"_qs, code}}).toInt(), 0);
+        QCOMPARE(quantityOf(twin), 11.0);
     }
 
     void editingAnEmptyDeliveriesGridIsRefused()

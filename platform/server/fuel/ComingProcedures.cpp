@@ -11,15 +11,18 @@ using FT = FieldType;
 
 namespace {
 
-// Writes one movement. @vid "i" adds it; "u" changes the quantity of the
-// movement with the same source, destination, fuel and date-time (to the
-// second) - the card sends no code, and fixes those four during an edit -
-// choosing the one entered last when several match; "d" deletes that one.
-// A source that is empty or 0 is a delivery from outside (stored empty).
+// Writes one movement. @vid "i" adds it; "u" changes the quantity of a
+// movement, "d" deletes it. The movement of "u" and "d" is the one whose
+// @code is given, and it must still be of the source, destination, fuel and
+// date-time (to the second) sent: two movements may share all four (two
+// entries of the same second), so only the code tells them apart. Without a
+// code it is the movement with those four, the one entered last when several
+// match. A source that is empty or 0 is a delivery from outside (stored empty).
 //
 // Refused (-1, nothing written): a negative quantity; a destination, or a
-// source, that does not keep the fuel; "u" or "d" with no such movement; any
-// other @vid. A viewer operator is refused by the server before this runs.
+// source, that does not keep the fuel; "u" or "d" with no such movement (the
+// code of none, or of one of other objects, fuel or date-time); any other
+// @vid. A viewer operator is refused by the server before this runs.
 void usp_insert_coming(ProcedureContext& c)
 {
     const QVariant source = c.integer("@storage_out").value_or(0) == 0 ? QVariant() : c.raw("@storage_out");
@@ -44,9 +47,15 @@ void usp_insert_coming(ProcedureContext& c)
         c.setReturn(-1);
         return;
     }
-    Statement find = c.sql(u"SELECT MAX(code) FROM coming WHERE storage_out IS ? AND storage_in = ? AND fuel = ? "
-                           "AND data = ?"_qs);
-    find.bindAll({source, destination, fuel, when});
+    const std::optional<qint64> given = c.integer("@code");
+    Statement find = given ? c.sql(u"SELECT code FROM coming WHERE code = ? AND storage_out IS ? AND storage_in = ? "
+                                   "AND fuel = ? AND data = ?"_qs)
+                           : c.sql(u"SELECT MAX(code) FROM coming WHERE storage_out IS ? AND storage_in = ? "
+                                   "AND fuel = ? AND data = ?"_qs);
+    if (given)
+        find.bindAll({*given, source, destination, fuel, when});
+    else
+        find.bindAll({source, destination, fuel, when});
     if (!find.step() || find.isNull(0)) {
         c.setReturn(-1);
         return;
@@ -70,7 +79,8 @@ void registerComingProcedures(ProcedureTable& t)
     t.add({
         {u"usp_insert_coming"_qs,
          {in("@storage_out", FT::Integer), in("@storage_in", FT::Integer), in("@fuel", FT::Integer),
-          in("@data", FT::Text, 20), in("@value", FT::Text, 50), in("@vid", FT::Text, 1), in("@user", FT::Integer)},
+          in("@data", FT::Text, 20), in("@value", FT::Text, 50), in("@vid", FT::Text, 1), in("@user", FT::Integer),
+          in("@code", FT::Integer)},
          Access::Write, usp_insert_coming},
     });
 }
