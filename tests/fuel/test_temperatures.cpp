@@ -198,8 +198,7 @@ private Q_SLOTS:
 
     void theMonthsPrint()
     {
-        if (probe::python().isEmpty())
-            QSKIP("python3 with openpyxl is not installed");
+        QVERIFY2(!probe::python().isEmpty(), probe::missing());
         const QDate month(kYesterday.year(), kYesterday.month(), 1);
         QString file;
         f.run(u"Fuel_5Click"_qs, [&](QDialog& dialog) {
@@ -254,8 +253,7 @@ private Q_SLOTS:
 
     void aResultWiderThanTheTemplateIsPrintedWhole()
     {
-        if (probe::python().isEmpty())
-            QSKIP("python3 with openpyxl is not installed");
+        QVERIFY2(!probe::python().isEmpty(), probe::missing());
         SQL->spOtchet_temperatures.setProcedureName(u"usp_test_wide_month;1"_qs);
         QString file;
         f.run(u"Fuel_5Click"_qs, [&](QDialog& dialog) {

@@ -4,6 +4,7 @@
 #include "TestCatalogue.h"
 #include "data/Connection.h"
 #include "data/StoredProc.h"
+#include "format/Clock.h"
 #include "format/Errors.h"
 #include "server/EmbeddedServer.h"
 #include "server/Sqlite.h"
@@ -128,6 +129,11 @@ QList<int> codes(Dataset& ds)
 
 class ServerTransportTest : public QObject {
     Q_OBJECT
+
+    // Set before any catalogue is made: the demo's waybills run from 1
+    // February 2028 to today, so March is a whole month of them.
+    TestClock clock_{QDateTime(QDate(2028, 4, 10), QTime(10, 0))};
+
 private Q_SLOTS:
     void vehicleSumsCoverTheWholeDaysOfThePeriod_data()
     {
@@ -361,7 +367,7 @@ private Q_SLOTS:
         QVERIFY(!sp.isOpen());
     }
 
-    // The demo's transport page: every branch has vehicles, December has
+    // The demo's transport page: every branch has vehicles, March has
     // work, and each vehicle's sums are those of its own waybills, whose
     // fuel and speedometer carry over from one waybill to the next.
     void demoVehicleSumsMatchTheirWaybills()
@@ -369,7 +375,7 @@ private Q_SLOTS:
         testing::TestCatalogue catalogue;
         Connection conn;
         conn.setConnectionString(catalogue.connectionString());
-        const QString from = u"01.12.2026"_qs, to = u"31.12.2026 23:59:00"_qs;
+        const QString from = u"01.03.2028"_qs, to = u"31.03.2028 23:59:00"_qs;
         for (int org = 1; org <= 3; ++org) {
             auto vehicleList = vehicles(conn, org, from, to);
             StoredProc& list = *vehicleList;

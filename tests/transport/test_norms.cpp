@@ -1,6 +1,7 @@
-// "Нормы расхода ГСМ" over the demo catalogue: the norm arithmetic of the
-// card as a table (the worked example, ages 4, 5, 7, 8, a year to come,
-// transport work on and off, the age counted from the season's year),
+// "Нормы расхода ГСМ" over the demo catalogue made on 15 January 2028: the
+// list on the season holding today, the norm arithmetic of the card as a
+// table (the worked example, ages 4, 5, 7, 8, a year to come, transport work
+// on and off, the age counted from the season's year, later or earlier),
 // "Разбить" then "Применить" with the months and half-year sums worked out
 // here, a month typed and left, the months cleared before they are
 // filled, the stored values shown on edit, a duplicate refused with the
@@ -8,6 +9,7 @@
 // staging rows.
 
 #include "RegisterFixture.h"
+#include "format/Clock.h"
 #include "format/NumberFormat.h"
 #include "grid/DataGrid.h"
 #include "transport/fmTGsmPlan.h"
@@ -21,6 +23,10 @@ using vesk::testing::RegisterFixture;
 
 class TestNorms : public QObject, RegisterFixture {
     Q_OBJECT
+
+    // Set before the demo is made: its waybills run from November 2027, so
+    // the seasons 2027 and 2028 have the demo's norms, 2029 none yet.
+    vesk::TestClock clock_{QDateTime(QDate(2028, 1, 15), QTime(12, 0))};
 
     static TfmTGsmPlan& card() { return *fmTGsmPlan; }
     static vesk::StoredProc& list() { return SQL->spTGsmPlan; }
@@ -67,14 +73,16 @@ private Q_SLOTS:
         script({[this](QDialog& d) {
             QCOMPARE(d.windowTitle(), u"Нормы расхода ГСМ"_qs);
             // The season holding today comes first.
-            QCOMPARE(fmTGsmPlans->season->keyValue().toInt(), QDate::currentDate().year());
+            QCOMPARE(fmTGsmPlans->season->keyValue().toInt(), 2028);
             QCOMPARE(fmTGsmPlans->LEhow->text(), u"5"_qs);
             vesk::DataGrid* grid = fmTGsmPlans->DBGrid1;
             QCOMPARE(grid->column(grid->columnOfField(u"norma")).title, u"Базовая норма"_qs);
             QCOMPARE(grid->column(grid->columnOfField(u"value")).title, u"Норма с надбавками"_qs);
-            choose(fmTGsmPlans->season, 2027);
+            choose(fmTGsmPlans->season, 2029);
             QCOMPARE(fmTGsmPlans->LEhow->text(), u"0"_qs);
-            choose(fmTGsmPlans->season, 2026);
+            // The season of the demo's first waybills has its norms too.
+            choose(fmTGsmPlans->season, 2027);
+            QCOMPARE(fmTGsmPlans->LEhow->text(), u"5"_qs);
             choose(fmTGsmPlans->org, 2);
             QCOMPARE(fmTGsmPlans->LEhow->text(), u"2"_qs);
         }});
@@ -90,14 +98,16 @@ private Q_SLOTS:
         QTest::addColumn<int>("made");
         QTest::addColumn<bool>("technical");
         QTest::addColumn<QStringList>("shown"); // transport work, age surcharge, norm
-        QTest::newRow("six years, technical") << 2026 << 2020 << true << QStringList{u"1,25"_qs, u"0,625"_qs, u"14,375"_qs};
-        QTest::newRow("four years") << 2026 << 2022 << true << QStringList{u"1,25"_qs, u"0"_qs, u"13,75"_qs};
-        QTest::newRow("five years") << 2026 << 2021 << true << QStringList{u"1,25"_qs, u"0,625"_qs, u"14,375"_qs};
-        QTest::newRow("seven years, no work") << 2026 << 2019 << false << QStringList{u"0"_qs, u"0,625"_qs, u"13,125"_qs};
-        QTest::newRow("eight years") << 2026 << 2018 << true << QStringList{u"1,25"_qs, u"1,25"_qs, u"15"_qs};
-        QTest::newRow("made after the season") << 2026 << 2027 << false << QStringList{u"0"_qs, u"0"_qs, u"12,5"_qs};
-        // Four years old today, six in the season edited.
-        QTest::newRow("a later season") << 2028 << 2022 << true << QStringList{u"1,25"_qs, u"0,625"_qs, u"14,375"_qs};
+        QTest::newRow("six years, technical") << 2028 << 2022 << true << QStringList{u"1,25"_qs, u"0,625"_qs, u"14,375"_qs};
+        QTest::newRow("four years") << 2028 << 2024 << true << QStringList{u"1,25"_qs, u"0"_qs, u"13,75"_qs};
+        QTest::newRow("five years") << 2028 << 2023 << true << QStringList{u"1,25"_qs, u"0,625"_qs, u"14,375"_qs};
+        QTest::newRow("seven years, no work") << 2028 << 2021 << false << QStringList{u"0"_qs, u"0,625"_qs, u"13,125"_qs};
+        QTest::newRow("eight years") << 2028 << 2020 << true << QStringList{u"1,25"_qs, u"1,25"_qs, u"15"_qs};
+        QTest::newRow("made after the season") << 2028 << 2029 << false << QStringList{u"0"_qs, u"0"_qs, u"12,5"_qs};
+        // Four years old today, five in the season edited.
+        QTest::newRow("a later season") << 2029 << 2024 << true << QStringList{u"1,25"_qs, u"0,625"_qs, u"14,375"_qs};
+        // Eight years old today, seven in the season edited.
+        QTest::newRow("an earlier season") << 2027 << 2020 << true << QStringList{u"1,25"_qs, u"0,625"_qs, u"14,375"_qs};
     }
     void theNormFromTheVehicle()
     {
@@ -130,7 +140,7 @@ private Q_SLOTS:
     void splitThenApplyCommitsTheMonths()
     {
         start(rlAdmin, 0, 1, 1);
-        excavator(2020, true);
+        excavator(2022, true);
         // The split of 14,375 by hand: +15 % in winter, +10 % in March and
         // November, +5 % in April and October, to three decimals.
         const QStringList split = {u"16,531"_qs, u"16,531"_qs, u"15,813"_qs, u"15,094"_qs, u"14,375"_qs, u"14,375"_qs,
@@ -167,7 +177,7 @@ private Q_SLOTS:
         QCOMPARE(scalar(u"SELECT code_org || '|' || season || '|' || code_fuel || '|' || norma || '|' || rab || '|' || "
                         "srok || '|' || value || '|' || god_vip || '|' || user FROM tgsm_plan WHERE code_ts = 11"_qs)
                      .toString(),
-                 u"1|2026|4|12.5|1.25|0.625|14.375|2020|1"_qs);
+                 u"1|2028|4|12.5|1.25|0.625|14.375|2022|1"_qs);
         // Committed: the operator's staging rows are gone.
         QCOMPARE(stagingRows(1), 0);
     }
@@ -192,7 +202,7 @@ private Q_SLOTS:
         fmMain->TS_4Click();
         QVERIFY(shows_.empty());
         // Cancelled: the stored norm keeps its January.
-        QVERIFY(scalar(u"SELECT mes1 FROM tgsm_plan WHERE code_ts = 1"_qs).toDouble() > 0);
+        QVERIFY(scalar(u"SELECT mes1 FROM tgsm_plan WHERE code_ts = 1 AND season = 2028"_qs).toDouble() > 0);
     }
 
     void theMonthsAreClearedBeforeTheyAreFilled()
@@ -236,7 +246,8 @@ private Q_SLOTS:
                     QCOMPARE(figures(), (QStringList{u"0"_qs, u"1,55"_qs, u"17,05"_qs}));
                     QCOMPARE(card().tGod->text(), u"2012"_qs);
                     QCOMPARE(months().first(),
-                             vesk::floatToStr(scalar(u"SELECT mes1 FROM tgsm_plan WHERE code_ts = 1"_qs).toDouble()));
+                             vesk::floatToStr(
+                                 scalar(u"SELECT mes1 FROM tgsm_plan WHERE code_ts = 1 AND season = 2028"_qs).toDouble()));
                     card().tRabOb->setText(u"2,5"_qs);
                     choose(card().ts_lkmbx, 1);
                     QCOMPARE(figures(), (QStringList{u"1,55"_qs, u"1,55"_qs, u"18,6"_qs}));
@@ -252,7 +263,7 @@ private Q_SLOTS:
         start(rlAdmin, 0, 1, 1);
         script({[this](QDialog&) { fmTGsmPlans->BitBtn1->click(); },
                 [this](QDialog&) {
-                    // The УАЗ on АИ-92 has its norm of 2026 already.
+                    // The УАЗ on АИ-92 has its norm of 2028 already.
                     choose(card().tVid_ts, 1);
                     choose(card().ts_lkmbx, 1);
                     card().tRabOb->setText(u"1,5"_qs);
@@ -285,7 +296,9 @@ private Q_SLOTS:
         fmMain->TS_4Click();
         QCOMPARE(takeMessages(), QStringList{u"Вы действительно хотите удалить нормы ГСМ для транспорта: ГАЗ-3309 с "
                                              "инвентарным номером 00001277?"_qs});
-        QCOMPARE(scalar(u"SELECT COUNT(*) FROM tgsm_plan WHERE code_ts = 3"_qs).toInt(), 0);
+        // The norm of the season shown goes; the vehicle's norm of 2027 stays.
+        QCOMPARE(scalar(u"SELECT COUNT(*) FROM tgsm_plan WHERE code_ts = 3 AND season = 2028"_qs).toInt(), 0);
+        QCOMPARE(scalar(u"SELECT COUNT(*) FROM tgsm_plan WHERE code_ts = 3 AND season = 2027"_qs).toInt(), 1);
     }
 
     void noBranchOpensNoCard()
@@ -321,7 +334,8 @@ private Q_SLOTS:
                     QVERIFY(!card().SpeedButton1->isEnabled());
                     QCOMPARE(card().ts_lkmbx->keyValue().toInt(), 2);
                     QCOMPARE(months()[11],
-                             vesk::floatToStr(scalar(u"SELECT mes12 FROM tgsm_plan WHERE code_ts = 2"_qs).toDouble()));
+                             vesk::floatToStr(
+                                 scalar(u"SELECT mes12 FROM tgsm_plan WHERE code_ts = 2 AND season = 2028"_qs).toDouble()));
                     card().activateWindow();
                     card().mes[0]->setFocus();
                     card().mes[1]->setFocus();

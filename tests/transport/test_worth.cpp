@@ -273,7 +273,12 @@ private Q_SLOTS:
                     QVERIFY(!card().balance->isVisible() && !card().Label5->isVisible());
                     QCOMPARE(card().tWorth_type->keyValue().toInt(), 1);
                     QCOMPARE(card().ts_lkmbx->keyValue().toInt(), 2);
-                    QCOMPARE(card().data->date(), QDate(2026, 9, 1));
+                    // The day the change is stored on.
+                    const QDate stored = QDate::fromString(
+                        scalar(u"SELECT date(data) FROM tworth WHERE code_ts = 2 AND code_type = 1"_qs).toString(),
+                        Qt::ISODate);
+                    QVERIFY(stored.isValid());
+                    QCOMPARE(card().data->date(), stored);
                     QCOMPARE(card().volume->text(), u"240000"_qs);
                     QCOMPARE(card().txt->toPlainText(), u"Износ по акту инвентаризации"_qs);
                     card().volume->setText(u"200000"_qs);

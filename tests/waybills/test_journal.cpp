@@ -1,14 +1,16 @@
-// The waybill journal "Путевые листы" over the demo catalogue, opened by
-// the hidden menu items' command: its own branch, first kind and the main
-// window's period (to the end day's last second), the title-click sort,
-// the add for the branch's first car in the narrow card with its duplicate
-// refusal, an edit and a delete that keep the second fuel, the mileage, the
-// distance and the watermark as stored, the refusals shown, the print of
-// the journal's own row, an empty journal that does nothing, and the
-// transport page's waybill list, which the journal never touches.
+// The waybill journal "Путевые листы" over the demo catalogue made on 15
+// March 2029, opened by the hidden menu items' command: its own branch,
+// first kind and the main window's period (to the end day's last second),
+// the title-click sort, the add for the branch's first car in the narrow
+// card with its duplicate refusal, an edit and a delete that keep the
+// second fuel, the mileage, the distance and the watermark as stored, the
+// refusals shown, the print of the journal's own row, an empty journal that
+// does nothing, and the transport page's waybill list, which the journal
+// never touches.
 
 #include "RegisterFixture.h"
 #include "excel/ExcelSettings.h"
+#include "format/Clock.h"
 #include "format/DateTimeFormat.h"
 #include "forms/FormHelpers.h"
 #include "forms/FormRegistry.h"
@@ -32,6 +34,9 @@ class TestJournal : public QObject, RegisterFixture {
     static TfmTRoute& card() { return *fmTRoute; }
     static vesk::StoredProc& list() { return SQL->spTRoutes; }
     static const QDate kDay; // a Sunday: no demo waybill on it
+
+    // Set before the demo is made: its waybills run from 1 January 2029 to today.
+    vesk::TestClock clock_{QDateTime(QDate(2029, 3, 15), QTime(9, 0))};
 
     // Opens the journal through the menu items' command; `body` works in
     // it while it is shown (the cards it opens take the shows queued there).
@@ -113,32 +118,32 @@ private Q_SLOTS:
     void opensWithTheMainWindowsPeriodAndLeavesThePageAlone()
     {
         start(rlAdmin, 0, 1, 1);
-        setMainPeriod(QDate(2026, 11, 10), QDate(2026, 12, 5));
+        setMainPeriod(QDate(2029, 1, 10), QDate(2029, 2, 5));
         goToVehicle(2);
         const QList<int> pageRows = codes(SQL->spTRoute);
-        QCOMPARE(pageRows, storedCodes(u"code_ts = 2 AND data >= '2026-11-10' AND data < '2026-12-06' ORDER BY code"_qs));
+        QCOMPARE(pageRows, storedCodes(u"code_ts = 2 AND data >= '2029-01-10' AND data < '2029-02-06' ORDER BY code"_qs));
         QVERIFY(!pageRows.isEmpty());
         inJournal([&](TfmTRoutes& j) {
             QCOMPARE(j.org->keyValue().toInt(), 1);
             QCOMPARE(j.tVid_ts->keyValue().toInt(), 1); // the first kind, cars
-            QCOMPARE(j.data_s->date(), QDate(2026, 11, 10));
-            QCOMPARE(j.data_po->date(), QDate(2026, 12, 5));
-            QCOMPARE(list().paramByName(u"@data_s").value().toString(), u"10.11.2026"_qs);
-            QCOMPARE(list().paramByName(u"@data_po").value().toString(), u"05.12.2026 23:59:59"_qs);
+            QCOMPARE(j.data_s->date(), QDate(2029, 1, 10));
+            QCOMPARE(j.data_po->date(), QDate(2029, 2, 5));
+            QCOMPARE(list().paramByName(u"@data_s").value().toString(), u"10.01.2029"_qs);
+            QCOMPARE(list().paramByName(u"@data_po").value().toString(), u"05.02.2029 23:59:59"_qs);
             QCOMPARE(sorted(codes(list())),
-                     storedCodes(u"code_org = 1 AND code_vid_ts = 1 AND data >= '2026-11-10' AND data < '2026-12-06' "
+                     storedCodes(u"code_org = 1 AND code_vid_ts = 1 AND data >= '2029-01-10' AND data < '2029-02-06' "
                                  "ORDER BY code"_qs));
             // A new end: the end day counts whole.
-            j.data_po->setDate(QDate(2026, 12, 8));
-            QCOMPARE(list().paramByName(u"@data_po").value().toString(), u"08.12.2026 23:59:59"_qs);
-            QVERIFY(!storedCodes(u"code_org = 1 AND code_vid_ts = 1 AND data = '2026-12-08 00:00:00'"_qs).isEmpty());
+            j.data_po->setDate(QDate(2029, 2, 8));
+            QCOMPARE(list().paramByName(u"@data_po").value().toString(), u"08.02.2029 23:59:59"_qs);
+            QVERIFY(!storedCodes(u"code_org = 1 AND code_vid_ts = 1 AND data = '2029-02-08 00:00:00'"_qs).isEmpty());
             QCOMPARE(sorted(codes(list())),
-                     storedCodes(u"code_org = 1 AND code_vid_ts = 1 AND data >= '2026-11-10' AND data < '2026-12-09' "
+                     storedCodes(u"code_org = 1 AND code_vid_ts = 1 AND data >= '2029-01-10' AND data < '2029-02-09' "
                                  "ORDER BY code"_qs));
             j.org->setKeyValue(2);
             emit j.org->click();
             QCOMPARE(sorted(codes(list())),
-                     storedCodes(u"code_org = 2 AND code_vid_ts = 1 AND data >= '2026-11-10' AND data < '2026-12-09' "
+                     storedCodes(u"code_org = 2 AND code_vid_ts = 1 AND data >= '2029-01-10' AND data < '2029-02-09' "
                                  "ORDER BY code"_qs));
             // The page's list, shown behind, is as it was.
             QCOMPARE(codes(SQL->spTRoute), pageRows);
@@ -150,13 +155,13 @@ private Q_SLOTS:
         QCOMPARE(codes(SQL->spTRoute), pageRows);
         goToVehicle(3);
         QCOMPARE(codes(SQL->spTRoute),
-                 storedCodes(u"code_ts = 3 AND data >= '2026-11-10' AND data < '2026-12-06' ORDER BY code"_qs));
+                 storedCodes(u"code_ts = 3 AND data >= '2029-01-10' AND data < '2029-02-06' ORDER BY code"_qs));
         QCOMPARE(fmMain->tRoute->dataset(), static_cast<vesk::Dataset*>(&SQL->spTRoute));
         QCOMPARE(fmMain->tRoute->view()->model()->rowCount(), SQL->spTRoute.recordCount());
-        setMainPeriod(QDate(2026, 12, 1), QDate(2026, 12, 20));
+        setMainPeriod(QDate(2029, 2, 1), QDate(2029, 2, 20));
         goToVehicle(3);
         QCOMPARE(codes(SQL->spTRoute),
-                 storedCodes(u"code_ts = 3 AND data >= '2026-12-01' AND data < '2026-12-21' ORDER BY code"_qs));
+                 storedCodes(u"code_ts = 3 AND data >= '2029-02-01' AND data < '2029-02-21' ORDER BY code"_qs));
         QVERIFY(takeMessages().isEmpty());
     }
 
@@ -166,7 +171,7 @@ private Q_SLOTS:
     void theTitleClickSort()
     {
         start(rlAdmin, 0, 1, 1);
-        setMainPeriod(QDate(2026, 11, 1), QDate(2026, 12, 31));
+        setMainPeriod(QDate(2029, 1, 1), QDate(2029, 3, 15));
         const auto ordered = [](QStringView field, bool ascending) {
             const QVariantList v = columnValues(field);
             for (qsizetype i = 1; i < v.size(); ++i) {
@@ -215,7 +220,7 @@ private Q_SLOTS:
         exec(u"INSERT INTO transport (code, code_org, code_city, code_vid_ts, code_model, code_type_ts, code_vid_deyat, "
              "god, gos_num, inv_num, code_fuel_type, code_fuel, norma) VALUES (901, 1, 1, 1, 2, 1, 1, 2020, "
              "'О901ОО 14', '00009010', 1, 1, 11.1)"_qs);
-        setMainPeriod(QDate(2026, 12, 20), QDate(2026, 12, 31));
+        setMainPeriod(QDate(2029, 3, 1), QDate(2029, 3, 15));
         const int rows = scalar(u"SELECT COUNT(*) FROM troute"_qs).toInt();
         inJournal([&](TfmTRoutes& j) {
             j.tVid_ts->setKeyValue(6);
@@ -230,7 +235,7 @@ private Q_SLOTS:
                 QCOMPARE(f.ost_do->text(), u"0"_qs); // no previous waybill
                 QCOMPARE(f.layoutSize(), QSize(487, 397));
                 QVERIFY(!f.Panel1->isVisibleTo(&f) && !f.GroupBox1->isVisibleTo(&f));
-                QCOMPARE(TfmTRoute::dateTimeOf(f.viezdGraf).date(), QDate::currentDate());
+                QCOMPARE(TfmTRoute::dateTimeOf(f.viezdGraf).date(), vesk::currentDate());
                 QVERIFY(!f.vidano2->isEnabled() && !f.tFuel_type2->isEnabled() && !f.spid->isEnabled());
                 {
                     const QSignalBlocker quiet(f.data); // the day without reading the norm again
@@ -245,7 +250,7 @@ private Q_SLOTS:
             j.BitBtn1->click();
             QVERIFY(shows_.empty());
             QCOMPARE(scalar(u"SELECT COUNT(*) FROM troute"_qs).toInt(), rows + 1);
-            const QVariant added = scalar(u"SELECT code FROM troute WHERE code_ts = 901 AND data = '2026-12-27 00:00:00'"_qs);
+            const QVariant added = scalar(u"SELECT code FROM troute WHERE code_ts = 901 AND data = '2029-03-11 00:00:00'"_qs);
             QVERIFY(!added.isNull());
             QCOMPARE(scalar(u"SELECT code_org || '|' || code_vid_ts || '|' || vidano || '|' || norma FROM troute "
                             "WHERE code = ?"_qs.replace(u"?"_qs, added.toString()))
@@ -280,7 +285,7 @@ private Q_SLOTS:
             });
             j.BitBtn1->click();
             QVERIFY(shows_.empty());
-            const QVariant next = scalar(u"SELECT code FROM troute WHERE code_ts = 901 AND data = '2026-12-28 00:00:00'"_qs);
+            const QVariant next = scalar(u"SELECT code FROM troute WHERE code_ts = 901 AND data = '2029-03-12 00:00:00'"_qs);
             QVERIFY(!next.isNull());
             QVERIFY(codes(list()).contains(next.toInt()));
             // The card is the main window's again: the unsent controls are back.
@@ -296,9 +301,9 @@ private Q_SLOTS:
     void anEditKeepsTheEightUnsentFields()
     {
         start(rlAdmin, 0, 1, 2); // the main window on branch 2
-        setMainPeriod(QDate(2026, 12, 1), QDate(2026, 12, 20));
+        setMainPeriod(QDate(2029, 2, 1), QDate(2029, 2, 20));
         // Vehicle 3 of branch 1 tows trailer 6 of branch 1.
-        const QList<int> of3 = storedCodes(u"code_ts = 3 AND data >= '2026-12-01' AND data < '2026-12-21' ORDER BY data"_qs);
+        const QList<int> of3 = storedCodes(u"code_ts = 3 AND data >= '2029-02-01' AND data < '2029-02-21' ORDER BY data"_qs);
         QVERIFY(!of3.isEmpty());
         exec(u"UPDATE troute SET code_fuel_type2 = 3, code_fuel2 = 6, vidano2 = 7.5, ost_do2 = 12.25, ost_posle2 = 3.5, "
              "spid = 99.9, km = 42.5, watermark = 1 WHERE code_ts = 3"_qs);
@@ -339,7 +344,7 @@ private Q_SLOTS:
     void deleteAndTheRefusals()
     {
         start(rlAdmin, 0, 1, 1);
-        setMainPeriod(QDate(2026, 12, 1), QDate(2026, 12, 20));
+        setMainPeriod(QDate(2029, 2, 1), QDate(2029, 2, 20));
         inJournal([&](TfmTRoutes& j) {
             const int first = list().fieldByName(u"code").asInteger();
             const QString day = list().fieldByName(u"data").value().toDateTime().toString(u"dd.MM.yyyy"_qs);
@@ -405,7 +410,7 @@ private Q_SLOTS:
     void printsTheJournalsCurrentWaybill()
     {
         start(rlAdmin, 0, 1, 1);
-        setMainPeriod(QDate(2026, 12, 1), QDate(2026, 12, 20));
+        setMainPeriod(QDate(2029, 2, 1), QDate(2029, 2, 20));
         goToVehicle(4); // a bus: the page would print ListBus
         QVERIFY(!SQL->spTRoute.isEmpty());
         opened_.clear();
@@ -423,7 +428,7 @@ private Q_SLOTS:
     void whatStopsACommandIsSaid()
     {
         start(rlAdmin, 0, 1, 0);
-        setMainPeriod(QDate(2026, 12, 1), QDate(2026, 12, 20));
+        setMainPeriod(QDate(2029, 2, 1), QDate(2029, 2, 20));
         inJournal([&](TfmTRoutes& j) {
             QCOMPARE(j.org->keyValue().toInt(), 0);
             QVERIFY(!list().isEmpty()); // every branch
@@ -473,7 +478,7 @@ private Q_SLOTS:
     }
 };
 
-const QDate TestJournal::kDay(2026, 12, 27);
+const QDate TestJournal::kDay(2029, 3, 11);
 
 QTEST_MAIN(TestJournal)
 #include "test_journal.moc"

@@ -1,13 +1,14 @@
-// The waybill card "Путевой лист" over the demo catalogue, opened by the
-// transport page's commands: a waybill of each kind added and read back,
-// the opening readings and stock carried over from the previous waybill
-// (and zeros for a vehicle without one, with the norm to type), the
-// layout of each kind, the sums, the number filter, the card's refusals
-// (kept open with what was typed), the duplicate, edit and delete with
-// their refusals, a clean card on every add and the shared lists left
-// closed.
+// The waybill card "Путевой лист" over the demo catalogue made on 16 June
+// 2027, opened by the transport page's commands: a waybill of each kind
+// added and read back, the opening readings and stock carried over from
+// the previous waybill (and zeros for a vehicle without one, with the norm
+// to type), the layout of each kind, the sums, the number filter, the
+// card's refusals (kept open with what was typed), the duplicate, edit and
+// delete of the page's waybills of the month with their refusals, a clean
+// card on every add and the shared lists left closed.
 
 #include "RegisterFixture.h"
+#include "format/Clock.h"
 #include "format/DateTimeFormat.h"
 #include "format/NumberFormat.h"
 #include "forms/FormHelpers.h"
@@ -25,8 +26,12 @@ using vesk::testing::RegisterFixture;
 class TestWaybillCard : public QObject, RegisterFixture {
     Q_OBJECT
 
+    // Set before the demo is made: its waybills run from 1 April 2027 to
+    // today, the page's month from 1 June.
+    vesk::TestClock clock_{QDateTime(QDate(2027, 6, 16), QTime(10, 0))};
+
     static TfmTRoute& card() { return *fmTRoute; }
-    static const QDate kDay; // a Sunday: no demo waybill on it
+    static const QDate kDay; // a Sunday of the page's month: no demo waybill on it
 
     static void run(const char16_t* command) { QVERIFY(vesk::forms::registry().run(QStringView(command))); }
 
@@ -137,8 +142,8 @@ private Q_SLOTS:
                     QCOMPARE(f.GroupBox1->isVisibleTo(&f), kind == 6 || kind == 9);
                     QCOMPARE(f.Panel1->isVisibleTo(&f), kind != 1 && kind != 6 && kind != 9);
                     setDay(kDay);
-                    QCOMPARE(f.viezdGraf->text(), u"27.12.2026 08:00"_qs);
-                    QCOMPARE(f.vozrFakt->text(), u"27.12.2026 18:00"_qs);
+                    QCOMPARE(f.viezdGraf->text(), u"13.06.2027 08:00"_qs);
+                    QCOMPARE(f.vozrFakt->text(), u"13.06.2027 18:00"_qs);
                     if (f.norma->text().isEmpty())
                         f.norma->setText(u"10"_qs);
                     f.vidano->setText(u"35,5"_qs);
@@ -170,7 +175,7 @@ private Q_SLOTS:
                 QCOMPARE(row[2].toInt(), kind);
                 QCOMPARE(row[3].toDouble(), prev.empty() ? 0.0 : prev[0][0].toDouble());
                 QCOMPARE(row[4].toDouble(), 300.5);
-                QCOMPARE(row[5].toString(), u"2026-12-27 08:00:00"_qs);
+                QCOMPARE(row[5].toString(), u"2027-06-13 08:00:00"_qs);
                 // Back on the vehicle; the shared lists are left closed.
                 QCOMPARE(SQL->spTConsumption.fieldByName(u"code").asInteger(), code);
                 QVERIFY(!SQL->spTFuel.isOpen() && !SQL->spTFuel2.isOpen() && !SQL->spTPricep.isOpen());
@@ -231,7 +236,7 @@ private Q_SLOTS:
             QCOMPARE(f.vidano->text(), u"77"_qs);
             // What the server would refuse or store wrongly, each named.
             const std::vector<std::pair<QLineEdit*, QString>> wrong = {
-                {f.vozrFakt, u"27.12.2026 07:00"_qs}, {f.viezdGraf, u""_qs},
+                {f.vozrFakt, u"13.06.2027 07:00"_qs}, {f.viezdGraf, u""_qs},
                 {f.vidano, u","_qs},                  {f.tn[3], u"12a"_qs},
                 {f.tSpid_posle, u"1234567890"_qs}};
             const QStringList expected = {
@@ -511,7 +516,7 @@ private Q_SLOTS:
     }
 };
 
-const QDate TestWaybillCard::kDay(2026, 12, 27);
+const QDate TestWaybillCard::kDay(2027, 6, 13);
 
 QTEST_MAIN(TestWaybillCard)
 #include "test_waybill_card.moc"

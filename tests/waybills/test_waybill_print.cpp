@@ -8,6 +8,7 @@
 #include "RegisterFixture.h"
 #include "data/Variant.h"
 #include "excel/ExcelSettings.h"
+#include "format/Clock.h"
 #include "format/Errors.h"
 #include "forms/FormHelpers.h"
 #include "forms/FormRegistry.h"
@@ -36,6 +37,10 @@ struct Expect {
 
 class TestWaybillPrint : public QObject, RegisterFixture {
     Q_OBJECT
+
+    // Set before the demo is made: its waybills end on this day, before the
+    // fixture's 3 March 2027.
+    vesk::TestClock clock_{QDateTime(QDate(2027, 2, 20), QTime(10, 0))};
 
     QTemporaryDir reports_;
     QStringList opened_;

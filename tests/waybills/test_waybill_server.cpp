@@ -8,6 +8,7 @@
 #include "TestCatalogue.h"
 #include "data/Connection.h"
 #include "data/StoredProc.h"
+#include "format/Clock.h"
 #include "format/Errors.h"
 
 #include <QTest>
@@ -16,6 +17,10 @@ using namespace vesk;
 
 class TestWaybillServer : public QObject {
     Q_OBJECT
+
+    // Set before the demo is made: its waybills run from 1 October to today,
+    // its norms are of 2026; January 2027, where the cases write, has none.
+    TestClock clock_{QDateTime(QDate(2026, 12, 15), QTime(10, 0))};
 
     std::unique_ptr<testing::TestCatalogue> catalogue_;
     std::unique_ptr<Connection> conn_;
@@ -277,7 +282,7 @@ private Q_SLOTS:
         const int vehicle = stored[0][0].toInt(), fuel = stored[0][1].toInt();
         QCOMPARE(norm(vehicle, fuel, u"17.03.2026"_qs).toDouble(), stored[0][2].toDouble());
         QCOMPARE(norm(vehicle, fuel, u"17.12.2026"_qs).toDouble(), stored[0][3].toDouble());
-        QCOMPARE(norm(vehicle, fuel, u"17.01.2027"_qs), QVariant(u"none"_qs)); // no norm of 2027
+        QCOMPARE(norm(vehicle, fuel, u"17.01.2027"_qs), QVariant(u"none"_qs)); // the season after today's: no norm
         QCOMPARE(norm(vehicle, fuel + 100, u"17.12.2026"_qs), QVariant(u"none"_qs));
     }
 };

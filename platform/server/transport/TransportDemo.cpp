@@ -1,8 +1,13 @@
 // The fleet of the demonstration data set: a few vehicles of several kinds
-// in each branch, their drivers, routes and fuel-use norms of 2026, and
-// waybills of November and December 2026 that carry fuel and speedometer
-// over from one day to the next as a real fleet's would.
+// in each branch, their drivers and routes, and every date of it counted
+// from the day the demo is loaded (vesk::currentDate()): waybills from the
+// first of the month two months back up to that day, carrying fuel and
+// speedometer over from one day to the next as a real fleet's would;
+// fuel-use norms of every norm season those days fall in; cost changes of
+// the year before; insurance valid for some months to come.
 
+#include "format/Clock.h"
+#include "server/Seasons.h"
 #include "server/Sqlite.h"
 #include "server/transport/NormSplit.h"
 
@@ -10,6 +15,8 @@
 #include <array>
 #include <cmath>
 #include <map>
+#include <set>
+#include <utility>
 #include <vector>
 
 namespace vesk::server {
@@ -56,7 +63,7 @@ struct Vehicle {
     const char16_t* gosNum;
     int cost;
     bool technical;
-    double tank, odometer;           // litres; km on the first of November
+    double tank, odometer;           // litres; km on the demo's first day
     std::vector<Task> tasks;         // empty: no waybills (trailer) or none by route (bus)
     double extraKm;                  // driven beside the tasks
     const char16_t* job;             // the driver's task
@@ -71,10 +78,38 @@ const Model& modelOf(int code)
     Q_UNREACHABLE();
 }
 
+// The days a vehicle is out, from `from` up to `today`: about two a week
+// (its own days of every four), never on Sunday. The transport page lists
+// the month from its 1st to today, so a vehicle whose days have not come
+// yet this month (the month has just begun) is out on the month's latest
+// day so far that is no Sunday, or on today when that is a Sunday the 1st:
+// whatever the day, the current month holds a waybill of every working
+// vehicle.
+std::vector<QDate> daysOut(int vehicle, QDate from, QDate today)
+{
+    const QDate monthStart(today.year(), today.month(), 1);
+    std::vector<QDate> days;
+    for (QDate day = from; day <= today; day = day.addDays(1))
+        if ((day.day() + vehicle) % 4 == 1 && day.dayOfWeek() != Qt::Sunday)
+            days.push_back(day);
+    if (days.empty() || days.back() < monthStart) {
+        QDate day = today;
+        while (day > monthStart && day.dayOfWeek() == Qt::Sunday)
+            day = day.addDays(-1);
+        days.push_back(day);
+    }
+    return days;
+}
+
 } // namespace
 
 void loadTransportDemo(Database& db)
 {
+    const QDate today = vesk::currentDate();
+    const QDate thisMonth(today.year(), today.month(), 1);
+    const QDate from = thisMonth.addMonths(-2); // the waybills' first day
+    const auto midnight = [](QDate day) { return QDateTime(day, QTime(0, 0)); };
+
     for (const Model& m : kModels)
         db.run(u"INSERT INTO tmodel (code, name, code_vid_ts, code_type_ts, code_vid_deyat, code_fuel_type, "
             "code_fuel, mosh, massa, norma) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"_qs,
@@ -149,6 +184,7 @@ void loadTransportDemo(Database& db)
     };
     std::map<int, double> routeKm = {{1, 4.5}, {2, 3.2}, {3, 27.0}, {4, 28.5}, {5, 6.0}, {6, 14.0}, {7, 3.5}};
 
+    const QDate insuredTo = thisMonth.addMonths(4).addDays(-1);
     for (const Vehicle& v : vehicles) {
         const Model& m = modelOf(v.model);
         db.run(u"INSERT INTO transport (code, code_org, code_city, code_vid_ts, code_model, code_type_ts, "
@@ -160,51 +196,60 @@ void loadTransportDemo(Database& db)
              u"14 ОК %1"_qs.arg(700000 + v.code * 137), QDateTime(QDate(v.year, 6, 1), QTime(0, 0)), v.cost,
              v.matlico});
         // The registration certificate of every vehicle; the insurance of
-        // every self-propelled one; the note on the technical vehicles.
+        // every self-propelled one, valid to the end of the third month after
+        // this one; the note on the technical vehicles.
         db.run(u"UPDATE transport SET sor = ?, data_sor = ?, polis = ?, data_polis = ?, prim = ? WHERE code = ?"_qs,
             {u"14 ХА %1"_qs.arg(310000 + v.code * 211), QDateTime(QDate(v.year, 6, 10), QTime(0, 0)),
              m.kind == 8 ? u"Отсутствует"_qs : u"ХХХ %1"_qs.arg(4100000 + v.code * 97, 10, 10, QChar(u'0')),
-             m.kind == 8 ? QVariant() : QVariant(QDateTime(QDate(2027, 3, 31), QTime(0, 0))),
+             m.kind == 8 ? QVariant() : QVariant(midnight(insuredTo)),
              v.technical ? u"Технологический транспорт котельных"_qs : u"Отсутствует"_qs, v.code});
     }
-    db.run(u"INSERT INTO tworth (code_ts, code_type, data, value, txt) VALUES (?, ?, ?, ?, ?)"_qs,
-        {2, 3, u"2026-04-15 00:00:00"_qs, 185000.0, u"Установка подогревателя кузова"_qs});
-    db.run(u"INSERT INTO tworth (code_ts, code_type, data, value, txt) VALUES (?, ?, ?, ?, ?)"_qs,
-        {1, 1, u"2026-01-20 00:00:00"_qs, 60000.0, u"Уценка по акту осмотра"_qs});
-    db.run(u"INSERT INTO tworth (code_ts, code_type, data, value, txt) VALUES (?, ?, ?, ?, ?)"_qs,
-        {2, 1, u"2026-09-01 00:00:00"_qs, 240000.0, u"Износ по акту инвентаризации"_qs});
-    db.run(u"INSERT INTO tworth (code_ts, code_type, data, value, txt) VALUES (?, ?, ?, ?, ?)"_qs,
-        {2, 2, u"2026-10-12 00:00:00"_qs, 95000.0, u"Капитальный ремонт двигателя"_qs});
+    // Cost changes of the past year, months back from this one: the УАЗ
+    // marked down; the КамАЗ's body heater, then its wear, then its engine
+    // overhaul.
+    const auto monthsBack = [&](int months, int day) { return midnight(thisMonth.addMonths(-months).addDays(day - 1)); };
+    const QString worth = u"INSERT INTO tworth (code_ts, code_type, data, value, txt) VALUES (?, ?, ?, ?, ?)"_qs;
+    db.run(worth, {2, 3, monthsBack(8, 15), 185000.0, u"Установка подогревателя кузова"_qs});
+    db.run(worth, {1, 1, monthsBack(11, 20), 60000.0, u"Уценка по акту осмотра"_qs});
+    db.run(worth, {2, 1, monthsBack(3, 1), 240000.0, u"Износ по акту инвентаризации"_qs});
+    db.run(worth, {2, 2, monthsBack(2, 12), 95000.0, u"Капитальный ремонт двигателя"_qs});
 
     // The transport department's specialist who checks the norm print.
     db.run(u"UPDATE tispolnitel SET proveril = ? WHERE id = 1"_qs, {u"Корнилов А.В."_qs});
 
-    // Norms of 2026: base norm, the transport-work surcharge (10 %) and the
-    // age surcharge (5 % from five years, 10 % from eight, counted from the
-    // season's year), then by month as "Разбить" splits them.
-    std::map<int, std::array<double, 13>> monthNorms;
-    for (const Vehicle& v : vehicles) {
-        const Model& m = modelOf(v.model);
-        if (!v.works)
-            continue;
-        const int age = 2026 - v.year;
-        const double rab = v.technical ? m.norm * 10 / 100 : 0;
-        const double srok = age >= 8 ? m.norm * 10 / 100 : age >= 5 ? m.norm * 5 / 100 : 0;
-        const double value = round3(m.norm + rab + srok);
-        std::array<double, 13>& months = monthNorms[v.code];
-        for (int mes = 1; mes <= 12; ++mes)
-            months[mes] = transport::monthNorm(value, mes);
-        db.run(u"INSERT INTO tgsm_plan (code_org, season, code_ts, code_fuel_type, code_fuel, inv_num, gos_num, "
-            "norma, rab, god_vip, srok, massa, value, mes1, mes2, mes3, mes4, mes5, mes6, mes7, mes8, mes9, "
-            "mes10, mes11, mes12) VALUES (?, 2026, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"_qs,
-            {v.org, v.code, m.fuelType, m.fuel, QString::fromUtf16(v.invNum), QString::fromUtf16(v.gosNum), m.norm,
-             rab, v.year, srok, QString::fromUtf16(m.mass), value, months[1], months[2], months[3], months[4],
-             months[5], months[6], months[7], months[8], months[9], months[10], months[11], months[12]});
-    }
+    // Norms of every norm season the waybills' days fall in, the one holding
+    // today among them: base norm, the transport-work surcharge (10 %) and
+    // the age surcharge (5 % from five years, 10 % from eight, counted from
+    // the season's year, which is its code), then by month as "Разбить"
+    // splits them.
+    std::set<int> seasons;
+    for (QDate day = from; day <= today; day = day.addDays(1))
+        seasons.insert(normSeasonHolding(db, day));
+    std::map<std::pair<int, int>, std::array<double, 13>> monthNorms; // by season and vehicle
+    for (const int season : seasons)
+        for (const Vehicle& v : vehicles) {
+            const Model& m = modelOf(v.model);
+            if (!v.works)
+                continue;
+            const int age = season - v.year;
+            const double rab = v.technical ? m.norm * 10 / 100 : 0;
+            const double srok = age >= 8 ? m.norm * 10 / 100 : age >= 5 ? m.norm * 5 / 100 : 0;
+            const double value = round3(m.norm + rab + srok);
+            std::array<double, 13>& months = monthNorms[{season, v.code}];
+            for (int mes = 1; mes <= 12; ++mes)
+                months[mes] = transport::monthNorm(value, mes);
+            db.run(u"INSERT INTO tgsm_plan (code_org, season, code_ts, code_fuel_type, code_fuel, inv_num, gos_num, "
+                "norma, rab, god_vip, srok, massa, value, mes1, mes2, mes3, mes4, mes5, mes6, mes7, mes8, mes9, "
+                "mes10, mes11, mes12) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"_qs,
+                {v.org, season, v.code, m.fuelType, m.fuel, QString::fromUtf16(v.invNum), QString::fromUtf16(v.gosNum),
+                 m.norm, rab, v.year, srok, QString::fromUtf16(m.mass), value, months[1], months[2], months[3],
+                 months[4], months[5], months[6], months[7], months[8], months[9], months[10], months[11], months[12]});
+        }
 
-    // Waybills: each vehicle works about two days a week (never on Sunday);
-    // the tank is filled when what would be left falls under a quarter.
-    // The two-fuel light truck burns gas for three quarters of its run.
+    // Waybills on each vehicle's days out (daysOut), each with the month's
+    // norm of the season holding its day; the tank is filled when what would
+    // be left falls under a quarter. The two-fuel light truck burns gas for
+    // three quarters of its run.
     const QString waybill =
         u"INSERT INTO troute (code_org, code_ts, data, code_vid_ts, code_type_ts, code_vid_deyat, gos_num, inv_num, "
         "code_driver, prava, code_fuel_type, code_fuel, vidano, ost_do, ost_posle, code_fuel_type2, code_fuel2, "
@@ -221,10 +266,8 @@ void loadTransportDemo(Database& db)
         const bool twoFuels = v.code == 9;
         const double tank2 = 50;
         double left = round1(v.tank * 0.35), left2 = 15, odometer = v.odometer;
-        for (QDate day(2026, 11, 1); day <= QDate(2026, 12, 31); day = day.addDays(1)) {
-            if ((day.day() + v.code) % 4 != 1 || day.dayOfWeek() == Qt::Sunday)
-                continue;
-            const double norm = monthNorms[v.code][day.month()];
+        for (const QDate day : daysOut(v.code, from, today)) {
+            const double norm = monthNorms.at({normSeasonHolding(db, day), v.code})[day.month()];
             double km = 0;
             for (const Task& t : v.tasks)
                 km += routeKm[t.route] * t.trips;
@@ -240,7 +283,7 @@ void loadTransportDemo(Database& db)
             const bool bus = m.kind == 6;
             const bool trailer = v.code == 3; // the truck tows the branch's trailer
             Statement st = db.prepare(waybill);
-            st.bindAll({v.org, v.code, QDateTime(day, QTime(0, 0)), m.kind, m.type, m.activity,
+            st.bindAll({v.org, v.code, midnight(day), m.kind, m.type, m.activity,
                         QString::fromUtf16(v.gosNum), QString::fromUtf16(v.invNum), v.driver, v.driver, m.fuelType,
                         m.fuel, issued, left, after, twoFuels ? 3 : 0, twoFuels ? 6 : 0, issued2,
                         twoFuels ? left2 : 0.0, after2, norm, odometer, round1(odometer + distance), distance, km,
