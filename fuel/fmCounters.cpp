@@ -120,7 +120,8 @@ TfmCounters::TfmCounters(QWidget* parent) : GuardedHandlers(parent)
         // A reading is typed with three decimals, but one entered in the
         // reading card may hold eight: it is shown, and written back, whole.
         vesk::numberEdit(edit, vesk::SignRule::Leading, 3, column == kValue ? 8 : 3);
-        vesk::placeholder(edit, u"0"_qs, vesk::PlaceholderKind::Batch);
+        if (!viewer_)
+            vesk::placeholder(edit, u"0"_qs, vesk::PlaceholderKind::Batch);
     };
     boxLayout->addWidget(box, 1);
 
@@ -193,10 +194,6 @@ void TfmCounters::Fuel_4Click()
     data->setKeyValue(vesk::forms::firstValue(SQL->spDay));
     if (!vesk::forms::refused(openDay()))
         vesk::ui::showModal(*this);
-    else if (vesk::forms::isViewer(OperatorContext.RoleCode))
-        // The server fills no staging rows for a viewer.
-        vesk::ui::showMessage(u"Роль пользователя не позволяет вносить показания счетчиков."_qs,
-                              mainFrame().frameWidget());
     else
         vesk::ui::showMessage(u"Нет котельных с видом топлива Природный газ."_qs, mainFrame().frameWidget());
     SQL->spDay.close();
@@ -204,9 +201,28 @@ void TfmCounters::Fuel_4Click()
 
 int TfmCounters::openDay()
 {
+    viewer_ = vesk::forms::isViewer(OperatorContext.RoleCode);
+    if (viewer_) {
+        // The server stages no rows for a viewer: his are read as the open
+        // would stage them, and there are none without a gas boiler house.
+        openRows();
+        const bool none = SQL->spVrem_counter.isEmpty() || vesk::forms::refused(SQL->spVrem_counter.returnValue());
+        SQL->spVrem_counter.close();
+        return none ? -1 : 0;
+    }
     return vesk::forms::execWrite(SQL->spOpen_counter, {{u"@org", mainFrame().branchKey()},
                                                         {u"@data", data->keyValue()},
                                                         {u"@user", OperatorContext.UserCode}});
+}
+
+void TfmCounters::openRows()
+{
+    if (viewer_) // the rows the open would stage, computed on the server without staging them
+        reopen(SQL->spVrem_counter, {{u"@user", OperatorContext.UserCode},
+                                     {u"@org", mainFrame().branchKey()},
+                                     {u"@data", data->keyValue()}});
+    else
+        reopen(SQL->spVrem_counter, {{u"@user", OperatorContext.UserCode}});
 }
 
 void TfmCounters::showEvent(QShowEvent* event)
@@ -242,7 +258,7 @@ void TfmCounters::RefPanels()
     FreePanels(); // every edit goes: the next ones are prepared for this operator
     viewer_ = vesk::forms::isViewer(OperatorContext.RoleCode);
     vesk::StoredProc& list = SQL->spVrem_counter;
-    reopen(list, {{u"@user", OperatorContext.UserCode}});
+    openRows();
     const int indx = list.fieldIndex(u"indx"), city = list.fieldIndex(u"city"), name = list.fieldIndex(u"name"),
               fuel = list.fieldIndex(u"fuel"), value = list.fieldIndex(u"value"), t = list.fieldIndex(u"t"),
               pressure = list.fieldIndex(u"pressure"), balance = list.fieldIndex(u"balance");

@@ -4,8 +4,9 @@
 // the main window's branch, one run-time row each beside the previous
 // reading, built from the operator's staging rows (vrem_counter, see
 // forms/Staging.h). Each value is written back when its edit is left, and
-// "Применить" commits the day (usp_save_counter). Opened by "Показания
-// газовых счетчиков" (Fuel_4, Adm_Fuel_4, SBCounters).
+// "Применить" commits the day (usp_save_counter). The fuel viewer stages
+// nothing: his rows are read as the open would stage them, read-only.
+// Opened by "Показания газовых счетчиков" (Fuel_4, Adm_Fuel_4, SBCounters).
 //
 // The form's second layout (Panel3) is the list of a branch's readings over
 // a period, with add, edit and delete through the reading card and the
@@ -107,8 +108,12 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    // Fills the operator's staging rows for the chosen day; the server's answer.
+    // Fills the operator's staging rows for the chosen day; the server's
+    // answer. A viewer's rows are not staged: -1 when he has none to see.
     int openDay();
+    // Opens the rows of the chosen day (spVrem_counter): the operator's
+    // staging rows, or the rows a viewer is shown.
+    void openRows();
 
     void buildList();
     void setListLayout(bool list);

@@ -7,6 +7,7 @@
 #include "SQL1.h"
 #include "forms/FormHelpers.h"
 #include "forms/MainFrame.h"
+#include "forms/RoleSwitches.h"
 #include "format/NumberFormat.h"
 #include "fuel/EntryCards.h"
 #include "ui/Dialogs.h"
@@ -17,6 +18,9 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QVBoxLayout>
+
+#include <cmath>
+#include <map>
 
 TfmExpense* fmExpense = nullptr;
 
@@ -56,6 +60,9 @@ protected:
 private:
     std::function<void()> click_;
 };
+
+// A value as the row edits hold it: to three decimals.
+double round3(double v) { return std::round(v * 1000) / 1000; }
 
 void setColour(QLabel* panel, const QColor& colour)
 {
@@ -129,10 +136,15 @@ TfmExpense::TfmExpense(QWidget* parent) : GuardedHandlers(parent)
         // (installed after it, run before it) has put "0" in an empty edit.
         edit->installEventFilter(this);
         vesk::numberEdit(edit, vesk::SignRule::None, 3);
+        if (viewer_) {
+            edit->setReadOnly(true); // a viewer changes nothing
+            return;
+        }
         vesk::placeholder(edit, u"0"_qs, vesk::PlaceholderKind::Batch);
         connect(edit, &QLineEdit::textEdited, this, [this, edit] { SummaChange(edit); });
     };
     layout->addWidget(box, 1);
+    staged_ = std::make_unique<vesk::forms::StagedRows>(vremExpense(), *box);
 
     P_Summa = new QWidget(this);
     P_Summa->setObjectName(u"P_Summa"_qs);
@@ -195,9 +207,19 @@ void TfmExpense::Fuel_2Click()
 
 bool TfmExpense::openDay()
 {
-    const int rv = vesk::forms::execWrite(SQL->spOpen_expense, {{u"@org", mainFrame().branchKey()},
-                                                                {u"@data", data->keyValue()},
-                                                                {u"@user", OperatorContext.UserCode}});
+    viewer_ = vesk::forms::isViewer(OperatorContext.RoleCode);
+    int rv = 0;
+    if (viewer_) {
+        // The server stages no rows for a viewer: his are read as the open
+        // would stage them (RefPanels), and refused as the open is.
+        openRows(0);
+        rv = SQL->spVrem_expense.returnValue();
+        SQL->spVrem_expense.close();
+    } else {
+        rv = vesk::forms::execWrite(SQL->spOpen_expense, {{u"@org", mainFrame().branchKey()},
+                                                          {u"@data", data->keyValue()},
+                                                          {u"@user", OperatorContext.UserCode}});
+    }
     if (!vesk::forms::refused(rv))
         return true;
     vesk::ui::showMessage(u"Сервер не открыл расход за этот день: строки не подготовлены."_qs, this);
@@ -222,39 +244,70 @@ void TfmExpense::FormShow()
 
 void TfmExpense::RefPanels(int order)
 {
+    viewer_ = vesk::forms::isViewer(OperatorContext.RoleCode);
     FreePanels(); // the edit names must be unique within the form
     vesk::StoredProc& list = SQL->spVrem_expense;
-    reopen(list, {{u"@user", OperatorContext.UserCode}, {u"@fuel", order}});
+    openRows(order);
     const int indx = list.fieldIndex(u"indx"), city = list.fieldIndex(u"city"), name = list.fieldIndex(u"name"),
               fuel = list.fieldIndex(u"fuel"), balance = list.fieldIndex(u"balance"),
               value = list.fieldIndex(u"value"), type = list.fieldIndex(u"type");
     std::vector<vesk::forms::BatchLine> lines;
     lines.reserve(size_t(list.recordCount()));
+    // The viewer's totals, summed as the server sums the staging rows: in the order of their keys.
+    std::map<int, std::pair<double, double>> byKey;
     for (int r = 0; r < list.recordCount(); ++r) {
-        auto number = [&](int field) { return vesk::floatToStr(list.value(r, field).toDouble()); };
-        lines.push_back({list.value(r, indx).toInt(),
+        auto number = [&](int field) { return vesk::floatToStr(round3(list.value(r, field).toDouble())); };
+        const int key = list.value(r, indx).toInt();
+        lines.push_back({key,
                          {list.value(r, city).toString(), list.value(r, name).toString(),
                           list.value(r, fuel).toString(), number(balance), number(value)},
                          list.value(r, type).toBool()});
+        byKey[key] = {list.value(r, balance).toDouble(), list.value(r, value).toDouble()};
     }
     // Built without a stock check: the edits are bound to a line before
     // the operator types.
     box->setLines(std::move(lines));
-    const std::vector<double> totals = vesk::forms::VremTotals(vremExpense());
+    std::vector<double> totals{0, 0};
+    if (viewer_) {
+        for (const auto& [key, figures] : byKey) {
+            totals[0] += figures.first;
+            totals[1] += figures.second;
+        }
+    } else {
+        staged_->rowsBuilt();
+        totals = vesk::forms::VremTotals(vremExpense());
+    }
     EBalance->setText(vesk::floatToStr(totals[0]));
     summa->setText(vesk::floatToStr(totals[1]));
     list.close();
 }
 
+void TfmExpense::openRows(int order)
+{
+    if (viewer_) // the rows the open would stage, computed on the server without staging them
+        reopen(SQL->spVrem_expense, {{u"@user", OperatorContext.UserCode}, {u"@fuel", order},
+                                     {u"@org", mainFrame().branchKey()}, {u"@data", data->keyValue()}});
+    else
+        reopen(SQL->spVrem_expense, {{u"@user", OperatorContext.UserCode}, {u"@fuel", order}});
+}
+
 void TfmExpense::FreePanels()
 {
-    // An edit that has the focus is left first, as the operator leaves it:
-    // its value is written back before its row goes.
+    // An edit that has the focus is left first, as the operator leaves it,
+    // and every value the rows show is in the staging rows before the rows
+    // go: a re-sort or the same day opened again shows them as they were.
+    leaveRows(data);
+    if (!viewer_)
+        staged_->writeShown();
+    box->clear();
+}
+
+void TfmExpense::leaveRows(QWidget* next)
+{
     if (QWidget* focused = QApplication::focusWidget(); focused && box->isAncestorOf(focused)) {
         focused->clearFocus();
-        data->setFocus();
+        next->setFocus();
     }
-    box->clear();
 }
 
 // ---- Orders and days ------------------------------------------------------------------
@@ -308,6 +361,8 @@ void TfmExpense::summaEnter(QLineEdit*)
 
 void TfmExpense::SummaChange(QLineEdit* edit)
 {
+    if (edit->isReadOnly())
+        return;
     const std::optional<vesk::forms::BatchRowView::Cell> cell = box->cellOf(edit);
     if (!cell)
         return;
@@ -321,18 +376,28 @@ void TfmExpense::SummaChange(QLineEdit* edit)
     const std::optional<double> stock = fuelentry::numberOf(stockText);
     if (!typed || !stock || *typed <= *stock)
         return;
-    vesk::ui::showMessage(u"Расход не может превышать остаток!"_qs, this);
+    // The row shows the stock before the message: whatever runs while the
+    // box is open (the edit left for the box and written back, "Итого")
+    // meets the stock, never the refused value.
     edit->setText(stockText);
     edit->selectAll();
+    vesk::ui::showMessage(u"Расход не может превышать остаток!"_qs, this);
+    // Back from the box, the stock is selected for typing over, in the
+    // edit's own row only: while the focus was away, the rows in view may
+    // have been bound again.
+    if (const auto now = box->cellOf(edit); now && now->key == cell->key)
+        edit->selectAll();
 }
 
 void TfmExpense::SummaExit(QLineEdit* edit)
 {
+    const std::optional<vesk::forms::BatchRowView::Cell> cell = box->cellOf(edit);
+    if (edit->isReadOnly() || !cell)
+        return;
     // The placeholder put "0" into an edit left empty or holding "-"; a lone
     // comma is no number either, and is written back as 0.
-    if (!fuelentry::numberOf(edit->text()))
-        edit->setText(u"0"_qs);
-    vesk::forms::VremUpdate(vremExpense(), edit);
+    fuelentry::zeroIfNoNumber(edit);
+    staged_->write(cell->key, cell->column);
     summa->setText(vesk::floatToStr(vesk::forms::VremTotals(vremExpense())[1]));
 }
 
@@ -340,6 +405,14 @@ void TfmExpense::SummaExit(QLineEdit* edit)
 
 void TfmExpense::BOkClick()
 {
+    // The value being typed is left as the operator leaves it, and every
+    // value the rows show is in the staging rows, before the day is
+    // committed: "Итого" and the day's entries are what the rows show.
+    leaveRows(BOk);
+    if (!viewer_) {
+        staged_->writeShown();
+        summa->setText(vesk::floatToStr(vesk::forms::VremTotals(vremExpense())[1]));
+    }
     const int rv = vesk::forms::execWrite(SQL->spSave_expense,
                                           {{u"@data", data->keyValue()}, {u"@user", OperatorContext.UserCode}});
     if (vesk::forms::refused(rv)) {

@@ -4,7 +4,9 @@
 // from the operator's staging rows (vrem_expense, see forms/Staging.h).
 // Each value is checked against the row's stock while typed, written back
 // when its edit is left, and the day is committed by "Применить"
-// (usp_save_expense). Opened by "Ввод расходов" (Fuel_2, SBExpense).
+// (usp_save_expense) with exactly the values the rows show. The fuel viewer
+// stages nothing: his rows are read as the open would stage them, and
+// nothing he does is written. Opened by "Ввод расходов" (Fuel_2, SBExpense).
 
 #include "format/Handlers.h"
 #include "forms/BatchRows.h"
@@ -15,6 +17,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+
+#include <memory>
 
 class TfmExpense : public vesk::GuardedHandlers<QDialog> {
     Q_OBJECT
@@ -67,10 +71,18 @@ protected:
 
 private:
     // Fills the operator's staging rows for the chosen day; false (after the
-    // message) when the server refuses.
+    // message) when the server refuses. A viewer's rows are not staged.
     bool openDay();
+    // Opens the rows of the chosen day in an order (spVrem_expense): the
+    // operator's staging rows, or the rows a viewer is shown.
+    void openRows(int order);
     void markOrder(QLabel* chosen, QLabel* other);
+    // Leaves the row edit that has the focus, if one has, as the operator
+    // leaves it, for `next`: its value is written back.
+    void leaveRows(QWidget* next);
 
+    std::unique_ptr<vesk::forms::StagedRows> staged_; // what the rows show, in the staging rows
+    bool viewer_ = false;                             // rows read, edits read-only, nothing written
 };
 
 extern TfmExpense* fmExpense;

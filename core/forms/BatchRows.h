@@ -66,6 +66,10 @@ public:
     // Removes every line and destroys every control of the box.
     void clear();
 
+    const BatchColumn& column(int column) const { return columns_[size_t(column)]; }
+    // The columns that are value edits, left to right.
+    const std::vector<int>& valueColumns() const { return editColumns_; }
+
     int count() const { return int(lines_.size()); }
     std::vector<int> keys() const; // in the order of the lines
     const BatchLine* line(int key) const;

@@ -3,8 +3,11 @@
 #include "OperatorContext.h"
 #include "SQL1.h"
 #include "format/NumberFormat.h"
+#include "forms/BatchRows.h"
 
 #include <QLineEdit>
+
+#include <algorithm>
 
 namespace vesk::forms {
 
@@ -59,18 +62,29 @@ void VremUpdate(const StagingTable& staging, const QLineEdit* edit)
             member = &e;
             key = k;
         }
-    if (!member)
+    if (member)
+        VremUpdate(staging, member->first, *key, edit->text());
+}
+
+void VremUpdate(const StagingTable& staging, QStringView prefix, int key, QStringView text)
+{
+    const auto member = std::find_if(staging.edits.begin(), staging.edits.end(),
+                                     [&](const auto& e) { return e.first == prefix; });
+    if (member == staging.edits.end())
         return;
-    const QString text = edit->text().trimmed();
-    const double value = parseFloat(text).value_or(0.0); // "", "-" and "," are 0
     vesk::Query& q = SQL->qUpdate;
     q.close();
     q.setSql(u"UPDATE "_qs + staging.table + u" SET "_qs + member->second + u" = :value WHERE code_operator = :user AND "_qs
              + staging.rowKey + u" = :key"_qs);
-    q.paramByName(u"value") = value;
+    q.paramByName(u"value") = stagedNumber(text);
     q.paramByName(u"user") = OperatorContext.UserCode;
-    q.paramByName(u"key") = *key;
+    q.paramByName(u"key") = key;
     q.execSql();
+}
+
+double stagedNumber(QStringView text)
+{
+    return parseFloat(text.trimmed()).value_or(0.0); // "", "-" and "," are 0
 }
 
 std::vector<double> VremTotals(const StagingTable& staging)
@@ -90,6 +104,37 @@ std::vector<double> VremTotals(const StagingTable& staging)
         out.push_back(q.isEmpty() ? 0.0 : q.fieldByName(column).asFloat());
     q.close();
     return out;
+}
+
+StagedRows::StagedRows(const StagingTable& staging, const BatchRowView& box) : staging_(staging), box_(box) {}
+
+void StagedRows::rowsBuilt()
+{
+    held_.clear();
+    for (int key : box_.keys())
+        for (int column : box_.valueColumns())
+            held_[{key, column}] = stagedNumber(box_.text(key, column));
+}
+
+void StagedRows::write(int key, int column)
+{
+    const QString text = box_.text(key, column);
+    VremUpdate(staging_, box_.column(column).prefix, key, text);
+    held_[{key, column}] = stagedNumber(text);
+}
+
+int StagedRows::writeShown()
+{
+    int written = 0;
+    for (int key : box_.keys())
+        for (int column : box_.valueColumns()) {
+            const auto held = held_.find({key, column});
+            if (held != held_.end() && held->second == stagedNumber(box_.text(key, column)))
+                continue;
+            write(key, column);
+            ++written;
+        }
+    return written;
 }
 
 } // namespace vesk::forms

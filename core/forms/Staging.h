@@ -13,6 +13,7 @@
 
 #include <QString>
 #include <QStringView>
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -20,6 +21,8 @@ class QLineEdit;
 class QObject;
 
 namespace vesk::forms {
+
+class BatchRowView;
 
 // A member of the family: its table, its row key, the columns the value
 // edits write (by the edit name's prefix) and the columns its totals sum.
@@ -44,9 +47,41 @@ std::optional<int> stagingKeyOf(const QObject* edit, QStringView prefix);
 // decimal comma; an empty text, a lone "-" or a lone "," is 0. Nothing is
 // sent for an edit whose name is none of the member's.
 void VremUpdate(const StagingTable& staging, const QLineEdit* edit);
+// The same for the value of a row key and an edit prefix, as text.
+void VremUpdate(const StagingTable& staging, QStringView prefix, int key, QStringView text);
+// The number a value text stands for in the staging rows: read with the
+// decimal comma; an empty text, a lone "-" or "," (no number) is 0.
+double stagedNumber(QStringView text);
 
 // The sums of the member's total columns over the operator's rows, in the
 // order of `totals` (0 when he has none).
 std::vector<double> VremTotals(const StagingTable& staging);
+
+// What a batch form's rows (BatchRowView) show, kept in the operator's
+// staging rows. The form writes a value back when its edit is left (write);
+// before anything takes the staging rows as a whole (the commit, a rebuild
+// of the rows, the close) it writes every value whose row shows another
+// number than the one last written or read (writeShown). So the staging rows
+// hold what the rows show, whatever came between: a refusal and its message
+// box, an edit that kept the focus while "Применить" was pressed, a focus
+// that left for another window and came back.
+class StagedRows {
+public:
+    StagedRows(const StagingTable& staging, const BatchRowView& box);
+
+    // The rows were just built from the staging rows: what each value cell
+    // shows is what its row holds.
+    void rowsBuilt();
+    // Writes the value of one cell, whatever was written before.
+    void write(int key, int column);
+    // Writes every value that the rows show and the staging rows do not
+    // hold; the number of values written.
+    int writeShown();
+
+private:
+    const StagingTable& staging_;
+    const BatchRowView& box_;
+    std::map<std::pair<int, int>, double> held_; // by row key and column
+};
 
 } // namespace vesk::forms

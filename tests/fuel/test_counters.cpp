@@ -313,20 +313,22 @@ private Q_SLOTS:
         f.open(rlFuelView, 0, 4);
         QVERIFY(!fmCounters->BOk->isEnabled());
         fmMain->Org->setKeyValue(1);
-        f.run(u"Fuel_4Click"_qs, [](QDialog&) { QFAIL("no rows for a viewer"); });
-        QCOMPARE(f.messages(), QStringList{u"Роль пользователя не позволяет вносить показания счетчиков."_qs});
+        // He sees the day's rows, which take no typing, and nothing is staged for him.
+        f.run(u"Fuel_4Click"_qs, [](QDialog& d) {
+            vesk::forms::BatchRowView* box = static_cast<TfmCounters&>(d).box;
+            QCOMPARE(box->count(), 2);
+            for (int key : box->keys())
+                for (int column : {TfmCounters::kValue, TfmCounters::kTemperature, TfmCounters::kPressure})
+                    QVERIFY(box->edit(key, column)->isReadOnly());
+            d.reject();
+        });
+        QCOMPARE(f.messages(), QStringList());
         QCOMPARE(EntryFixture::scalar(u"SELECT COUNT(*) FROM vrem_counter WHERE code_operator = 4"_qs).toInt(), 0);
         // Rows put there by other means are still not committed for him.
         EntryFixture::exec(u"INSERT INTO vrem_counter (code_operator, indx, org, data, storage, fuel, value) "
                            "VALUES (4, 1, 1, :d, 3, 4, 1)"_qs,
                            {{u"d"_qs, day(kToday.addDays(-6))}});
         const double kept = readingOn(kToday.addDays(-6));
-        // Shown to him, they take no typing.
-        fmCounters->RefPanels();
-        QCOMPARE(fmCounters->box->count(), 1);
-        QVERIFY(fmCounters->box->edit(1, TfmCounters::kValue)->isReadOnly());
-        QVERIFY(fmCounters->box->edit(1, TfmCounters::kPressure)->isReadOnly());
-        fmCounters->FreePanels();
         QCOMPARE(vesk::forms::execWrite(SQL->spSave_counter, {{u"@data", kToday.addDays(-6).toString(u"dd.MM.yyyy"_qs)},
                                                               {u"@user", 4}}),
                  -1);

@@ -1,7 +1,7 @@
 // The batch daily consumption "Расход" driven as the operator drives it:
 // the rows built from the staging rows in the two orders, typing with the
 // stock check, the write-back and the totals, the commit and the overview
-// after it, rows of any key, and the viewer.
+// after it, rows of any key, and the viewer's rows, read without staging.
 
 #include "EntryFixture.h"
 #include "format/NumberFormat.h"
@@ -239,14 +239,20 @@ private Q_SLOTS:
         });
     }
 
-    void theViewerGetsNoStagingRows()
+    void theViewerSeesTheRowsAndGetsNoStagingRows()
     {
         f.close();
         f.open(rlFuelView, 0, 4);
         QVERIFY(!fmExpense->BOk->isEnabled());
         fmMain->Org->setKeyValue(1);
-        f.run(u"Fuel_2Click"_qs, [](QDialog&) { QFAIL("no rows for a viewer"); });
-        QCOMPARE(f.messages(), QStringList{u"Сервер не открыл расход за этот день: строки не подготовлены."_qs});
+        f.run(u"Fuel_2Click"_qs, [](QDialog& d) {
+            vesk::forms::BatchRowView* box = static_cast<TfmExpense&>(d).box;
+            QCOMPARE(box->count(), 6);
+            for (int key : box->keys())
+                QVERIFY(box->edit(key, TfmExpense::kValue)->isReadOnly());
+            d.reject();
+        });
+        QCOMPARE(f.messages(), QStringList());
         QCOMPARE(EntryFixture::scalar(u"SELECT COUNT(*) FROM vrem_expense WHERE code_operator = 4"_qs).toInt(), 0);
     }
 };

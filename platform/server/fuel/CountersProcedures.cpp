@@ -220,14 +220,63 @@ void usp_up_counter(ProcedureContext& c)
 
 // ---- The batch form ------------------------------------------------------------------------
 
+// One row of the batch form as the operator's staging holds it.
+struct CounterRow {
+    qint64 storage = 0, fuel = 0;
+    double value = 0, t = 0, pressure = 0;
+    QVariant balance; // the reading before the day; none before the first
+    QString city, name, fuelName;
+};
+
+// The rows of the batch form of a branch @org (every branch for 0) and day
+// for an operator, numbered from 1 in the overview's order: one per active
+// gas boiler house and gas fuel, each with the reading before the day
+// (`balance`) and the day's reading, temperature and pressure: those the
+// operator already wrote back when his staging rows were open for the same
+// branch and day, else the day's reading, else 0. Reads only: the open
+// stages these rows, the list returns them to a reader who stages none (the
+// viewer).
+std::vector<CounterRow> counterRowsOf(ProcedureContext& c, qint64 org, const QDateTime& day,
+                                      const std::optional<qint64>& user)
+{
+    struct Typed {
+        double value, t, pressure;
+    };
+    std::map<std::pair<qint64, qint64>, Typed> kept;
+    if (user) {
+        Statement st = c.sql(u"SELECT storage, fuel, value, t, pressure FROM vrem_counter WHERE code_operator = ? "
+                             "AND org = ? AND data = ?"_qs);
+        st.bindAll({*user, org, day});
+        while (st.step())
+            kept[{st.integer(0), st.integer(1)}] = {st.real(2), st.real(3), st.real(4)};
+    }
+    Statement rows = c.sql(u"SELECT p.storage, p.fuel, k.value, k.t, k.pressure, "
+                           "(SELECT b.value FROM counter b WHERE b.storage = p.storage AND b.fuel = p.fuel "
+                           " AND b.data < ?2 ORDER BY b.data DESC LIMIT 1), ci.name, p.name, f.name "
+                           "FROM ("_qs
+                           + gasPairsSql()
+                           + u") p JOIN city ci ON ci.code = p.city JOIN fuel f ON f.code = p.fuel "
+                             "LEFT JOIN counter k ON k.storage = p.storage AND k.fuel = p.fuel AND k.data = ?2 "
+                             "ORDER BY p.org, p.sort, p.name, p.fuel"_qs);
+    rows.bindAll({org, day});
+    std::vector<CounterRow> out;
+    while (rows.step()) {
+        CounterRow r{rows.integer(0), rows.integer(1), rows.real(2), rows.real(3), rows.real(4), rows.value(5),
+                     rows.text(6), rows.text(7), rows.text(8)};
+        if (const auto it = kept.find({r.storage, r.fuel}); it != kept.end()) {
+            r.value = it->second.value;
+            r.t = it->second.t;
+            r.pressure = it->second.pressure;
+        }
+        out.push_back(std::move(r));
+    }
+    return out;
+}
+
 // Fills the operator's staging rows for a day: the rows he had are replaced
-// by one row per active gas boiler house and gas fuel of the branch @org
-// (every branch for 0), numbered in the overview's order, each with the
-// reading before the day (`balance`) and the day's reading, temperature and
-// pressure: those the operator already wrote back when his rows were open
-// for the same branch and day, else the day's reading, else 0. Refused (-1,
-// nothing written): the branch has no gas boiler house, a day after today,
-// no operator.
+// by the rows of the branch and day (counterRowsOf), row key indx their
+// number. Refused (-1, nothing written): the branch has no gas boiler house,
+// a day after today, no operator.
 void usp_open_counter(ProcedureContext& c)
 {
     const qint64 org = c.integer("@org").value_or(0);
@@ -237,37 +286,7 @@ void usp_open_counter(ProcedureContext& c)
         c.setReturn(-1);
         return;
     }
-    struct Typed {
-        double value, t, pressure;
-    };
-    std::map<std::pair<qint64, qint64>, Typed> kept;
-    {
-        Statement st = c.sql(u"SELECT storage, fuel, value, t, pressure FROM vrem_counter WHERE code_operator = ? "
-                             "AND org = ? AND data = ?"_qs);
-        st.bindAll({*user, org, day});
-        while (st.step())
-            kept[{st.integer(0), st.integer(1)}] = {st.real(2), st.real(3), st.real(4)};
-    }
-    Statement rows = c.sql(u"SELECT p.storage, p.fuel, k.value, k.t, k.pressure, "
-                           "(SELECT b.value FROM counter b WHERE b.storage = p.storage AND b.fuel = p.fuel "
-                           " AND b.data < ?2 ORDER BY b.data DESC LIMIT 1) "
-                           "FROM ("_qs
-                           + gasPairsSql()
-                           + u") p LEFT JOIN counter k ON k.storage = p.storage AND k.fuel = p.fuel AND k.data = ?2 "
-                             "ORDER BY p.org, p.sort, p.name, p.fuel"_qs);
-    rows.bindAll({org, day});
-    struct Row {
-        qint64 storage, fuel;
-        Typed typed;
-        QVariant balance;
-    };
-    std::vector<Row> out;
-    while (rows.step()) {
-        Row r{rows.integer(0), rows.integer(1), {rows.real(2), rows.real(3), rows.real(4)}, rows.value(5)};
-        if (const auto it = kept.find({r.storage, r.fuel}); it != kept.end())
-            r.typed = it->second;
-        out.push_back(r);
-    }
+    const std::vector<CounterRow> out = counterRowsOf(c, org, day, user);
     if (out.empty()) {
         c.setReturn(-1);
         return;
@@ -276,22 +295,54 @@ void usp_open_counter(ProcedureContext& c)
     clear.bindAll({*user});
     clear.run();
     int indx = 0;
-    for (const Row& r : out) {
+    for (const CounterRow& r : out) {
         Statement insert = c.sql(u"INSERT INTO vrem_counter (code_operator, indx, org, data, storage, fuel, value, t, "
                                  "pressure, balance) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"_qs);
-        insert.bindAll({*user, ++indx, org, day, r.storage, r.fuel, r.typed.value, r.typed.t, r.typed.pressure,
-                        r.balance});
+        insert.bindAll({*user, ++indx, org, day, r.storage, r.fuel, r.value, r.t, r.pressure, r.balance});
         insert.run();
     }
 }
 
-// The operator's staging rows, in their order.
+// The rows of the form, in their order. Without @data, the operator's
+// staging rows; with @data, the rows the open would stage for him for branch
+// @org and that day, computed without staging them: what the viewer, whose
+// writes the server refuses, is shown (none for a branch without a gas
+// boiler house). Refused (-1, no rows): @data after today.
 void usp_vrem_counter(ProcedureContext& c)
 {
-    c.select(u"SELECT v.indx, ci.name AS city, s.name, f.name AS fuel, v.value, v.t, v.pressure, v.balance "
-             "FROM vrem_counter v JOIN storage s ON s.code = v.storage JOIN city ci ON ci.code = s.city "
-             "JOIN fuel f ON f.code = v.fuel WHERE v.code_operator = ? ORDER BY v.indx"_qs,
-             {c.raw("@user")}, {{u"balance"_qs, FT::Float}});
+    if (c.isNull("@data")) {
+        c.select(u"SELECT v.indx, ci.name AS city, s.name, f.name AS fuel, v.value, v.t, v.pressure, v.balance "
+                 "FROM vrem_counter v JOIN storage s ON s.code = v.storage JOIN city ci ON ci.code = s.city "
+                 "JOIN fuel f ON f.code = v.fuel WHERE v.code_operator = ? ORDER BY v.indx"_qs,
+                 {c.raw("@user")}, {{u"balance"_qs, FT::Float}});
+        return;
+    }
+    const QDateTime day = dayOf(c.requireDateTime("@data"));
+    std::vector<CounterRow> rows;
+    if (day.date() > vesk::currentDate())
+        c.setReturn(-1);
+    else
+        rows = counterRowsOf(c, c.integer("@org").value_or(0), day, c.integer("@user"));
+    ResultSet rs;
+    const int indx = rs.addColumn(u"indx"_qs, FT::Integer), city = rs.addColumn(u"city"_qs, FT::Text),
+              name = rs.addColumn(u"name"_qs, FT::Text), fuel = rs.addColumn(u"fuel"_qs, FT::Text),
+              value = rs.addColumn(u"value"_qs, FT::Float), t = rs.addColumn(u"t"_qs, FT::Float),
+              pressure = rs.addColumn(u"pressure"_qs, FT::Float), balance = rs.addColumn(u"balance"_qs, FT::Float);
+    rs.reserve(int(rows.size()));
+    for (int row = 0; row < int(rows.size()); ++row) {
+        const CounterRow& r = rows[size_t(row)];
+        rs.appendRow();
+        rs.setInteger(row, indx, row + 1);
+        rs.setText(row, city, r.city);
+        rs.setText(row, name, r.name);
+        rs.setText(row, fuel, r.fuelName);
+        rs.setReal(row, value, r.value);
+        rs.setReal(row, t, r.t);
+        rs.setReal(row, pressure, r.pressure);
+        if (!r.balance.isNull())
+            rs.setReal(row, balance, r.balance.toDouble());
+    }
+    c.addResult(std::move(rs));
 }
 
 // Commits the operator's staging rows for day @data: each row becomes the
@@ -363,7 +414,8 @@ void registerCountersProcedures(ProcedureTable& t)
          Access::Write, usp_up_counter},
         {u"usp_open_counter"_qs, {in("@org", FT::Integer), in("@data", FT::Text, 20), in("@user", FT::Integer)},
          Access::Write, usp_open_counter},
-        {u"usp_vrem_counter"_qs, {in("@user", FT::Integer)}, Access::Read, usp_vrem_counter},
+        {u"usp_vrem_counter"_qs, {in("@user", FT::Integer), in("@org", FT::Integer), in("@data", FT::Text, 20)},
+         Access::Read, usp_vrem_counter},
         {u"usp_save_counter"_qs, {in("@data", FT::Text, 20), in("@user", FT::Integer)}, Access::Write,
          usp_save_counter},
     });
