@@ -5,6 +5,7 @@
 #include "data/DatasetModel.h"
 #include "format/Errors.h"
 #include "ui/Application.h"
+#include "ui/DateEdit.h"
 #include "ui/Dialogs.h"
 #include "ui/FixedForm.h"
 #include "ui/LookupList.h"
@@ -94,6 +95,53 @@ class TestUi : public QObject {
     };
 
 private Q_SLOTS:
+    // The arrow keys step the section the cursor stands in through the
+    // calendar, across the ends of months and years, as the period pickers
+    // are set up (dd.MM.yyyy with the calendar's pop-up).
+    void datePickerStepsAcrossMonthsAndYearsFromTheKeyboard_data()
+    {
+        QTest::addColumn<QDate>("from");
+        QTest::addColumn<int>("section"); // QDateTimeEdit::Section
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QDate>("to");
+        using S = QDateTimeEdit;
+        QTest::newRow("month back into last year") << QDate(2027, 1, 3) << int(S::MonthSection) << int(Qt::Key_Down)
+                                                   << QDate(2026, 12, 3);
+        QTest::newRow("month on into next year") << QDate(2026, 12, 31) << int(S::MonthSection) << int(Qt::Key_Up)
+                                                 << QDate(2027, 1, 31);
+        QTest::newRow("day back into last year") << QDate(2027, 1, 1) << int(S::DaySection) << int(Qt::Key_Down)
+                                                 << QDate(2026, 12, 31);
+        QTest::newRow("day on past a leap day") << QDate(2028, 2, 29) << int(S::DaySection) << int(Qt::Key_Up)
+                                                << QDate(2028, 3, 1);
+        QTest::newRow("month back from a 31st") << QDate(2027, 3, 31) << int(S::MonthSection) << int(Qt::Key_Down)
+                                                << QDate(2027, 2, 28);
+        QTest::newRow("year back from a leap day") << QDate(2028, 2, 29) << int(S::YearSection) << int(Qt::Key_Down)
+                                                   << QDate(2027, 2, 28);
+        QTest::newRow("a page down is ten steps")
+            << QDate(2027, 1, 3) << int(S::MonthSection) << int(Qt::Key_PageDown) << QDate(2026, 3, 3);
+    }
+    void datePickerStepsAcrossMonthsAndYearsFromTheKeyboard()
+    {
+        QFETCH(QDate, from);
+        QFETCH(int, section);
+        QFETCH(int, key);
+        QFETCH(QDate, to);
+        QWidget window;
+        auto* picker = new DateEdit(&window);
+        picker->setCalendarPopup(true);
+        picker->setDisplayFormat(u"dd.MM.yyyy"_qs);
+        picker->setDate(from);
+        window.show();
+        picker->setFocus();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        picker->setSelectedSection(QDateTimeEdit::Section(section));
+        QSignalSpy committed(picker, &DateEdit::dateCommitted);
+        QTest::keyClick(picker, Qt::Key(key));
+        QCOMPARE(picker->date(), to);
+        QCOMPARE(committed.size(), 1);
+        QCOMPARE(picker->currentSection(), QDateTimeEdit::Section(section));
+    }
+
     void boxesCarryTheirCaptionAndIcon()
     {
         ScriptedDialogs seam;
