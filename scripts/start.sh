@@ -12,7 +12,9 @@ run=$top/run
 export XDG_CONFIG_HOME=$run/config
 export XDG_DATA_HOME=$run/data
 server=$XDG_DATA_HOME/Vesk/server
-mkdir -p "$run" "$XDG_CONFIG_HOME" "$server"
+mkdir -p "$run" "$XDG_CONFIG_HOME" "$server" "$run/documents"
+# Its reports go to run/documents/"Отчёты Vesk", not to the account's documents folder.
+printf 'XDG_DOCUMENTS_DIR="%s"\n' "$run/documents" > "$XDG_CONFIG_HOME/user-dirs.dirs"
 
 # The demo catalogue "Vesk" with its data set; every demo operator's password is "demo".
 echo demo | "$build/tools/vesk-db/vesk-db" demo "$server" Vesk
