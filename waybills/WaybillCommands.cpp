@@ -397,8 +397,9 @@ void fillForEdit(const vesk::Dataset& r, const CardCaller& caller)
         f.gr[n]->setKeyValue(field(QString(u"gr"_qs + i)).raw());
         f.tn[n]->setText(numberOf(r, QString(u"tn"_qs + i)));
     }
-    if (!caller.journal)
-        f.km->setText(numberOf(r, u"km"));
+    // The stored total, also in the journal, which does not send it: the
+    // tasks' sum made while they were filled is not what was stored.
+    f.km->setText(numberOf(r, u"km"));
     for (QLineEdit* e : f.hours())
         e->setText(numberOf(r, QString(e->objectName())));
     f.tGosNum->setText(field(u"gos_num").toString());

@@ -323,6 +323,7 @@ private Q_SLOTS:
                 for (QWidget* w : std::initializer_list<QWidget*>{f.tFuel_type2, f.tFuel2, f.vidano2, f.ost_do2,
                                                                   f.ost_posle2, f.spid, f.km, f.WaterMark})
                     QVERIFY2(!w->isEnabled(), qPrintable(w->objectName()));
+                QCOMPARE(f.km->text(), u"42,5"_qs); // the stored total, not the tasks' sum
                 f.vidano->setText(u"12,125"_qs);
                 f.BOk->click();
                 QVERIFY2(!f.isVisible(), qPrintable(takeMessages().join(u'|')));
