@@ -113,12 +113,12 @@ void TfmTGsmPlans::seasonClick()
     showCount(LEhow, SQL->spTGsmPlan);
 }
 
-void TfmTGsmPlans::openCardLists(const QVariant& kind, const QVariant& vehicle)
+void TfmTGsmPlans::openCardLists(const QVariant& kind, const QVariant& vehicle, const QVariant& branch)
 {
     TfmTGsmPlan& card = *fmTGsmPlan;
     reopen(SQL->spTVid_ts_lkcmbx, {});
     card.tVid_ts->setKeyValue(kind.isNull() ? firstKey(SQL->spTVid_ts_lkcmbx) : kind);
-    reopen(SQL->spTs_lkmbx, {{u"@org", org->keyValue()}, {u"@type", card.tVid_ts->keyValue()}});
+    reopen(SQL->spTs_lkmbx, {{u"@org", branch}, {u"@type", card.tVid_ts->keyValue()}});
     card.ts_lkmbx->setKeyValue(vehicle.isNull() ? firstKey(SQL->spTs_lkmbx) : vehicle);
     reopen(SQL->spTFuel_type, {});
     card.tFuel_type->setKeyValue(vesk::forms::currentValue(SQL->spTs_lkmbx, u"code_fuel_type"));
@@ -143,7 +143,7 @@ void TfmTGsmPlans::BitBtn1Click()
     execWrite(SQL->spOpen_tGsmPlan, {{u"@code", 0}, {u"@fuel", 0}, {u"@season", season->keyValue()},
                                      {u"@user", OperatorContext.UserCode}});
     reopen(SQL->spVrem_tGsmPlan, {{u"@user", OperatorContext.UserCode}});
-    openCardLists({}, {});
+    openCardLists({}, {}, org->keyValue());
     card.setReadOnly(false);
     card.FillNormFromVehicle();
     card.setWindowTitle(u"Добавление нормы расхода ГСМ"_qs);
@@ -180,7 +180,8 @@ void TfmTGsmPlans::showStored()
     std::array<QString, 12> months;
     for (int i = 0; i < 12; ++i)
         months[size_t(i)] = list.fieldByName(QString(u"mes"_qs + QString::number(i + 1))).asString();
-    openCardLists(kind, vehicle);
+    // The vehicles of the norm's own branch: the register may list every branch.
+    openCardLists(kind, vehicle, raw(u"code_org"));
     card.tFuel_type->setKeyValue(fuelType);
     vesk::forms::rerun(SQL->spTFuel, {{u"@type", card.tFuel_type->keyValue()}});
     card.tFuel->setKeyValue(fuel);

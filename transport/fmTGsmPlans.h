@@ -51,7 +51,7 @@ public:
     int seasonYear() const;
 
 private:
-    void openCardLists(const QVariant& kind, const QVariant& vehicle);
+    void openCardLists(const QVariant& kind, const QVariant& vehicle, const QVariant& branch);
     void closeCardLists();
     void showCardAndWrite(int code);
     void showStored();

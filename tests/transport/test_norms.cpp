@@ -315,9 +315,18 @@ private Q_SLOTS:
         QCOMPARE(shownNames_.size(), 1);
     }
 
+    // The register on a branch, and at the head office on every branch: the
+    // card shows the norm's own vehicle, from the norm's branch's vehicles.
+    void theViewerLooksReadOnlyAndWritesNoStagingRows_data()
+    {
+        QTest::addColumn<int>("registerBranch");
+        QTest::newRow("the register on branch 1") << 1;
+        QTest::newRow("the register on every branch") << 0;
+    }
     void theViewerLooksReadOnlyAndWritesNoStagingRows()
     {
-        start(rlTransportView, 0, 5, 1);
+        QFETCH(int, registerBranch);
+        start(rlTransportView, 0, 5, registerBranch);
         for (QPushButton* b : {fmTGsmPlans->BitBtn1, fmTGsmPlans->BitBtn2, fmTGsmPlans->BitBtn3, fmTGsmPlan->BOk})
             QVERIFY(!b->isEnabled());
         QVERIFY(fmTGsmPlans->BitBtn4->isEnabled());
