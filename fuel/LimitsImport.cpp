@@ -12,6 +12,7 @@
 #include "excel/ExcelWriter.h"
 #include "format/Errors.h"
 #include "forms/FormHelpers.h"
+#include "forms/MainFrame.h"
 #include "fuel/fmListExcel.h"
 #include "fuel/fmPlanExcel.h"
 #include "fuel/fmPlans.h"
@@ -180,6 +181,10 @@ void importLimits()
                 if (vesk::forms::refused(rv))
                     vesk::ui::showMessage(u"Не удалось загрузить лимиты!"_qs, &window);
                 SQL->spPlanned.requery();
+                // The overview's limits, days of stock and coverage come from
+                // the limits written.
+                if (rv > 0 && vesk::forms::hasMainFrame())
+                    vesk::forms::mainFrame().RefConsumption();
             }
             for (vesk::StoredProc* list : {&SQL->spList_excel_plan, &SQL->spError_excel_plan, &SQL->spExcel_plan})
                 list->close();

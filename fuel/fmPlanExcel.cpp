@@ -22,7 +22,11 @@ TfmPlanExcel::TfmPlanExcel(QWidget* parent)
     DBGrid1->setOptions(vesk::DataGrid::defaultOptions | vesk::GridOption::RowSelect);
     std::vector<vesk::GridColumn> columns{
         {.field = u"City"_qs, .title = u"Нас.пункт"_qs, .width = 100, .readOnly = true},
-        {.field = u"Storage"_qs, .title = u"Котельная (склад)"_qs, .width = 150, .readOnly = true},
+        // The object as the workbook names it, beside the object the row was
+        // found or matched with (empty for a row not placed).
+        {.field = u"Storage"_qs, .title = u"Котельная (склад)|в книге"_qs, .width = 150, .readOnly = true},
+        {.field = u"number"_qs, .title = u"Код|в книге"_qs, .width = 60, .readOnly = true},
+        {.field = u"Object"_qs, .title = u"Котельная (склад)|в справочнике"_qs, .width = 150, .readOnly = true},
         {.field = u"fuel"_qs, .title = u"Вид топлива"_qs, .width = 100, .readOnly = true},
         {.field = u"summa"_qs, .title = u"Всего:"_qs, .width = 50, .align = GridAlign::Right, .readOnly = true},
     };

@@ -3,9 +3,12 @@
 // compared with the sheet, the sheet choice, unknown names with the error
 // list and the matching, a used range starting at row 21, a sheet longer than
 // a batch of rows, a text in a number cell (in the first batch of rows and in
-// a later one) and a damaged file failing cleanly, and the cancelled dialogs.
+// a later one) and a damaged file failing cleanly, and the cancelled dialogs;
+// object names against codes (limits-mismatch, written by openpyxl), and the
+// main window's overview after a commit.
 
 #include "FuelFormsFixture.h"
+#include "format/Clock.h"
 #include "forms/FormRegistry.h"
 #include "fuel/fmChekExcel.h"
 #include "fuel/fmListExcel.h"
@@ -57,6 +60,8 @@ void report(std::exception_ptr e)
 
 class TestLimitsImport : public QObject {
     Q_OBJECT
+    // Set before the demo is made: its season and the overview's month.
+    vesk::TestClock clock{QDateTime(QDate(2027, 1, 20), QTime(10, 0))};
     FuelFormsFixture f;
 
     // A season's limit July..June as "a b c ...", with the server's numbers.
@@ -217,7 +222,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, file);
         const QString secondBefore = limitOnServer(2, 2);
-        QStringList errors, names, afterMatch, matches, afterRemoval, errorsAfter, previewAfter;
+        QStringList errors, names, afterMatch, matches, afterRemoval, errorsAfter, previewAfter, previewNames;
         QString leftOn;
         runImport(file, {[&](QDialog& d) { chooseSheet(d, 0); },
                          [&](QDialog&) {
@@ -226,7 +231,8 @@ private Q_SLOTS:
                                  fmPlanExcel->DBLookupListBox1->model()->index(0, 0));
                              f.click(fmPlanExcel->BitBtn1);
                              errorsAfter = listed(SQL->spError_excel_plan, "name");
-                             previewAfter = listed(SQL->spExcel_plan, "Storage");
+                             previewAfter = listed(SQL->spExcel_plan, "Object");
+                             previewNames = listed(SQL->spExcel_plan, "Storage");
                              f.click(fmPlanExcel->BitBtn2);
                          },
                          [&](QDialog&) {
@@ -275,10 +281,117 @@ private Q_SLOTS:
         QCOMPARE(errorsAfter, (QStringList{u"Строка 23: вид топлива «Мазут» не найден"_qs,
                                            u"Строка 24: объект «Котельная №8» не найден; нас. пункт «Луговой» не найден"_qs}));
         QCOMPARE(previewAfter.value(1), u"Склад угля"_qs);
+        QCOMPARE(previewNames.value(1), u"Котельная №9"_qs);
         QCOMPARE(limitOnServer(4, 1), u"2.0 2.0 2.0 2.0 2.0 2.0 2.0 2.0 2.0 2.0 2.0 2.0"_qs);
         QCOMPARE(limitOnServer(1, 1), expected(kClean[0]));
         // The row with an unknown fuel placed nothing: Котельная №2 keeps its limits.
         QCOMPARE(limitOnServer(2, 2), secondBefore);
+    }
+
+    // Each row of limits-mismatch (sheet rows 21 to 24) against the demo's
+    // objects of the northern branch: the name and code the workbook gives,
+    // the object the preview shows beside them, the error listed for the
+    // row (empty: none) and the object whose limits the commit writes from it.
+    void namesAgainstCodes()
+    {
+        struct Case {
+            const char16_t *name, *number, *object, *error;
+            int storage, fuel; // the object and fuel that hold the row's limit after the commit; 0: none
+            int untouched;     // an object whose limits the row must leave as they were; 0: none
+        };
+        const Case cases[] = {
+            // Letter case and blanks aside, the name is the code's object's (the
+            // sheet's "котельная  №1" is read with its doubled blank as one).
+            {u"котельная №1", u"К-101", u"Котельная №1", u"", 1, 1, 0},
+            // A name no object bears, with the code of Газовая котельная.
+            {u"Котельная №1 (нет такого)", u"К-103", nullptr,
+             u"Строка 22: объект «Котельная №1 (нет такого)» и код «К-103» не совпадают: код у объекта "
+             u"«Газовая котельная»",
+             0, 0, 3},
+            // The name of Котельная №1 with the code of Котельная №2: on neither.
+            {u"Котельная №1", u"К-102", nullptr,
+             u"Строка 23: объект «Котельная №1» и код «К-102» не совпадают: код у объекта «Котельная №2»", 0, 0,
+             2},
+            // A code no object of the branch holds: the object by its name.
+            {u"Склад угля", u"С-999", u"Склад угля", u"", 4, 1, 0},
+        };
+        QStringList before;
+        for (int storage = 1; storage <= 4; ++storage)
+            before << f.scalar(u"SELECT group_concat(fuel || ':' || mes1, ',') FROM planned WHERE season = 1 "
+                               "AND storage = %1"_qs.arg(storage))
+                          .toString();
+        QStringList names, numbers, objects, errors, listedNames;
+        runImport(fixture("limits-mismatch.xlsx"), {[&](QDialog& d) { chooseSheet(d, 0); },
+                                                    [&](QDialog&) {
+                                                        names = listed(SQL->spExcel_plan, "Storage");
+                                                        numbers = listed(SQL->spExcel_plan, "number");
+                                                        for (int r = 0; r < SQL->spExcel_plan.recordCount(); ++r) {
+                                                            const QVariant v = SQL->spExcel_plan.value(
+                                                                r, SQL->spExcel_plan.fieldIndex(u"Object"));
+                                                            objects << (v.isNull() ? u"<none>"_qs : v.toString());
+                                                        }
+                                                        errors = listed(SQL->spError_excel_plan, "name");
+                                                        listedNames = listed(SQL->spList_excel_plan, "f_name");
+                                                        f.click(fmPlanExcel->BitBtn2);
+                                                    }});
+        QStringList wantNames, wantNumbers, wantObjects, wantErrors, wantListed;
+        for (const Case& c : cases) {
+            wantNames << QString::fromUtf16(c.name);
+            wantNumbers << QString::fromUtf16(c.number);
+            wantObjects << (c.object ? QString::fromUtf16(c.object) : u"<none>"_qs);
+            if (*c.error) {
+                wantErrors << QString::fromUtf16(c.error);
+                wantListed << QString::fromUtf16(c.name) + u" ("_qs + QString::fromUtf16(c.number) + u')';
+            }
+        }
+        QCOMPARE(names, wantNames);
+        QCOMPARE(numbers, wantNumbers);
+        QCOMPARE(objects, wantObjects);
+        QCOMPARE(errors, wantErrors);
+        QCOMPARE(listedNames, wantListed); // left for the matching
+        QVERIFY(f.takeMessages().contains(u"Найдено 2 ошибок! Данные будут загружены не полностью."_qs));
+        for (int i = 0; i < 4; ++i) {
+            const Case& c = cases[i];
+            const QString month = QString::number(i + 1) + u".0"_qs;
+            if (c.storage)
+                QCOMPARE(limitOnServer(c.storage, c.fuel), QStringList(12, month).join(u' '));
+            if (c.untouched)
+                QCOMPARE(f.scalar(u"SELECT group_concat(fuel || ':' || mes1, ',') FROM planned WHERE season = 1 "
+                                  "AND storage = %1"_qs.arg(c.untouched))
+                             .toString(),
+                         before[c.untouched - 1]);
+        }
+    }
+
+    // The overview (the main window's fuel page) shows the committed limits
+    // at once: the month's limit and its daily share of the object.
+    void theOverviewShowsTheCommittedLimits()
+    {
+        TfmMain* w = f.open(rlFuel, 0, 2);
+        w->Org->setKeyValue(1);
+        w->OrgClick();
+        w->waitForBackgroundLoad();
+        const QDate start = w->periodStart();
+        auto overview = [&](const char* field) {
+            vesk::StoredProc& o = SQL->spConsumption;
+            for (int r = 0; r < o.recordCount(); ++r)
+                if (o.value(r, o.fieldIndex(u"code")).toInt() == 1 && o.value(r, o.fieldIndex(u"code_fuel")).toInt() == 1)
+                    return o.value(r, o.fieldIndex(QString::fromLatin1(field))).toDouble();
+            return -1.0;
+        };
+        // Котельная №1's limit of the period's month on the clean sheet.
+        const double limit = kClean[0].months[(start.month() + 5) % 12].toDouble();
+        QVERIFY(overview("plan_mes") != limit);
+        f.then([&](QDialog&) {
+            f.seam->files.push_back(fixture("limits-clean-lo.xlsx"));
+            f.click(fmPlans->BitBtn4);
+        });
+        f.then([&](QDialog& d) { chooseSheet(d, 1); });
+        f.then([&](QDialog&) { f.click(fmPlanExcel->BitBtn2); });
+        w->Fuel_15Click();
+        w->waitForBackgroundLoad();
+        QCOMPARE(overview("plan_mes"), limit);
+        QCOMPARE(overview("plan_day"), std::round(limit / start.daysInMonth() * 1000) / 1000);
     }
 
     // A text in a month: in the first batch of rows sent together, and in

@@ -7,10 +7,12 @@
 //
 // How a row is placed, within the branch it was imported for: the fuel by
 // its name; the settlement by its name; the object by its identification
-// code when the row has one that an object of the branch holds, else by its
-// name in the row's settlement, else by its name when one object of the
-// branch alone bears it. Names are compared without regard to letter case
-// and surrounding or doubled blanks.
+// code when the row has one that an object of the branch holds and the
+// row's object name is that object's, else (no code, or one no object of
+// the branch holds) by its name in the row's settlement, else by its name
+// when one object of the branch alone bears it. A row whose code an object
+// holds under another name is placed nowhere. Names are compared without
+// regard to letter case and surrounding or doubled blanks.
 
 #include "server/fuel/FuelFamilies.h"
 
@@ -95,18 +97,25 @@ void usp_import_excel_plan(ProcedureContext& c)
     const auto codeCity = findByName(
         namesOf(c, u"city "_qs + branch, u"SELECT code, name FROM city WHERE org = ?"_qs, {org}), city);
     std::optional<qint64> codeStorage;
+    // An object of the branch holds the row's code: the row is that object's
+    // when its name is that object's too; a name that is another's, or none,
+    // leaves the row without an object (an error row), never placed by name.
+    bool codeHeld = false;
     if (!number.isEmpty()) {
-        Statement st = c.sql(u"SELECT code FROM storage WHERE org = ? AND num = ? AND num <> ''"_qs);
+        Statement st = c.sql(u"SELECT code, name FROM storage WHERE org = ? AND num = ? AND num <> ''"_qs);
         st.bindAll({org, number});
-        if (st.step())
-            codeStorage = st.integer(0);
+        if (st.step()) {
+            codeHeld = true;
+            if (folded(st.text(1)) == folded(storage))
+                codeStorage = st.integer(0);
+        }
     }
-    if (!codeStorage && codeCity)
+    if (!codeHeld && codeCity)
         codeStorage = findByName(namesOf(c, u"storage "_qs + branch + u' ' + QString::number(*codeCity),
                                          u"SELECT code, name FROM storage WHERE org = ? AND city = ?"_qs,
                                          {org, *codeCity}),
                                  storage);
-    if (!codeStorage)
+    if (!codeHeld && !codeStorage)
         codeStorage = findByName(
             namesOf(c, u"storage "_qs + branch, u"SELECT code, name FROM storage WHERE org = ?"_qs, {org}), storage,
             true);
@@ -127,17 +136,19 @@ void usp_import_excel_plan(ProcedureContext& c)
               opt(codeFuel)});
 }
 
-// The preview: the operator's imported rows in sheet order, with the name of
-// the object and settlement found or matched for them, else as read.
+// The preview: the operator's imported rows in sheet order, the settlement
+// found or matched for them (else as read), the object's name and code as
+// the workbook gives them (`Storage`, `number`) and the name of the object
+// the row was found or matched with (`Object`, Null for none).
 void usp_excel_plan(ProcedureContext& c)
 {
     QString months;
     for (int m : kSeasonMonths)
         months += u", v.mes%1 AS mes%1"_qs.arg(m);
-    TypeHints hints{{u"summa"_qs, FT::Float}};
+    TypeHints hints{{u"summa"_qs, FT::Float}, {u"Object"_qs, FT::Text}};
     for (int m = 1; m <= 12; ++m)
         hints.emplace_back(u"mes%1"_qs.arg(m), FT::Float);
-    c.select(u"SELECT COALESCE(ci.name, v.city) AS City, COALESCE(s.name, v.storage) AS Storage, v.number, "
+    c.select(u"SELECT COALESCE(ci.name, v.city) AS City, v.storage AS Storage, v.number, s.name AS Object, "
              "v.fuel, v.summa"_qs + months
                  + u" FROM vrem_excel v LEFT JOIN storage s ON s.code = v.code_storage "
                    "LEFT JOIN city ci ON ci.code = v.code_city WHERE v.code_operator = ? ORDER BY v.indx"_qs,
@@ -145,20 +156,26 @@ void usp_excel_plan(ProcedureContext& c)
 }
 
 // The rows the server could not place: `code` the staging row, `name` the
-// sheet row and what was not found.
+// sheet row and what was not found, or, for a row whose code an object of
+// the branch holds under another name, the name and code of the row and that
+// object's name.
 void usp_error_excel_plan(ProcedureContext& c)
 {
-    c.select(u"SELECT indx AS code, 'Строка ' || row_no || ': ' || substr("
-             "CASE WHEN code_storage IS NULL THEN '; объект «' || storage || '»' || "
-             "  CASE WHEN number IS NULL THEN '' ELSE ' (код «' || number || '»)' END || ' не найден' ELSE '' END || "
-             "CASE WHEN code_storage IS NULL AND code_city IS NULL THEN "
-             "  CASE WHEN city IS NULL THEN '; не указан нас. пункт' "
-             "  ELSE '; нас. пункт «' || city || '» не найден' END ELSE '' END || "
-             "CASE WHEN code_fuel IS NULL THEN "
-             "  CASE WHEN fuel IS NULL THEN '; не указан вид топлива' "
-             "  ELSE '; вид топлива «' || fuel || '» не найден' END ELSE '' END, 3) AS name "
-             "FROM vrem_excel WHERE code_operator = ? AND (code_storage IS NULL OR code_fuel IS NULL) "
-             "ORDER BY indx"_qs,
+    c.select(u"SELECT v.indx AS code, 'Строка ' || v.row_no || ': ' || substr("
+             "CASE WHEN v.code_storage IS NULL AND held.name IS NOT NULL THEN '; объект «' || v.storage || "
+             "  '» и код «' || v.number || '» не совпадают: код у объекта «' || held.name || '»' "
+             "WHEN v.code_storage IS NULL THEN '; объект «' || v.storage || '»' || "
+             "  CASE WHEN v.number IS NULL THEN '' ELSE ' (код «' || v.number || '»)' END || ' не найден' "
+             "ELSE '' END || "
+             "CASE WHEN v.code_storage IS NULL AND v.code_city IS NULL THEN "
+             "  CASE WHEN v.city IS NULL THEN '; не указан нас. пункт' "
+             "  ELSE '; нас. пункт «' || v.city || '» не найден' END ELSE '' END || "
+             "CASE WHEN v.code_fuel IS NULL THEN "
+             "  CASE WHEN v.fuel IS NULL THEN '; не указан вид топлива' "
+             "  ELSE '; вид топлива «' || v.fuel || '» не найден' END ELSE '' END, 3) AS name "
+             "FROM vrem_excel v LEFT JOIN storage held ON held.code = (SELECT s.code FROM storage s "
+             "WHERE s.org = v.org AND s.num = v.number AND s.num <> '' LIMIT 1) "
+             "WHERE v.code_operator = ? AND (v.code_storage IS NULL OR v.code_fuel IS NULL) ORDER BY v.indx"_qs,
              {c.integer("@user").value_or(-1)}, {{u"code"_qs, FT::Integer}});
 }
 
