@@ -250,7 +250,8 @@ void TfmTransports::showCardAndWrite(int code)
              {u"@vid", code == 0 ? u"i"_qs : u"u"_qs},
              {u"@user", OperatorContext.UserCode}});
         if (refused(rv)) {
-            vesk::ui::showMessage(u"Транспорт с таким инвентарным номером в филиале уже есть!"_qs, this);
+            vesk::ui::showMessage(refusalOfWrite(code, card.tNum->text()), this);
+            requeryAt(list, code, row);
             continue;
         }
         requeryAt(list, rv, row);
@@ -259,6 +260,29 @@ void TfmTransports::showCardAndWrite(int code)
     }
     closeCardLists();
     showCount(LEhow, list);
+}
+
+QString TfmTransports::refusalOfWrite(int code, const QString& invNum)
+{
+    // The server refuses a vehicle that is gone, an inventory number another
+    // vehicle of the branch has, and an operator whose role no longer writes.
+    vesk::StoredProc& list = SQL->spTransport;
+    list.requery();
+    const QString number = invNum.trimmed();
+    bool gone = code != 0, taken = false;
+    const int codeField = list.fieldIndex(u"code"), numberField = list.fieldIndex(u"inv_num");
+    for (int r = 0; r < list.recordCount(); ++r) {
+        const int other = list.value(r, codeField).toInt();
+        if (other == code)
+            gone = false;
+        else if (!number.isEmpty() && number != kAbsent && list.value(r, numberField).toString().trimmed() == number)
+            taken = true;
+    }
+    if (gone)
+        return u"Этот транспорт удалён на другом рабочем месте: изменения не сохранены."_qs;
+    if (taken)
+        return u"Транспорт с таким инвентарным номером в филиале уже есть!"_qs;
+    return u"Сервер не принял изменения: роль пользователя не позволяет изменять транспорт."_qs;
 }
 
 void TfmTransports::BitBtn3Click()
@@ -284,11 +308,14 @@ void TfmTransports::BitBtn3Click()
              {u"@polis", QString()},  {u"@data_polis", today},    {u"@gos_num", QString()}, {u"@stoim", 0},
              {u"@code_org", 0},       {u"@code_city", 0},         {u"@code_matlico", 0},    {u"@txt", QString()},
              {u"@punkt", 0},          {u"@vid", u"d"_qs},         {u"@user", OperatorContext.UserCode}});
+        requeryAt(list, refused(rv) ? code : 0, row);
         if (refused(rv))
             vesk::ui::showMessage(
-                u"Нельзя удалить этот транспорт, т.к. он используется в путевых листах, нормах расхода или стоимости!"_qs,
+                // Refused and no longer listed: removed on another workstation.
+                currentCode(list) != code
+                    ? u"Этот транспорт уже удалён на другом рабочем месте."_qs
+                    : u"Нельзя удалить этот транспорт, т.к. он используется в путевых листах, нормах расхода или стоимости!"_qs,
                 this);
-        requeryAt(list, refused(rv) ? code : 0, row);
         if (!refused(rv))
             refreshTransportPage(0);
     }

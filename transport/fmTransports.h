@@ -41,6 +41,9 @@ public:
 
 private:
     void showCardAndWrite(int code);
+    // Why the server refused the add (code 0) or change of a vehicle, read
+    // from the branch's list run again.
+    QString refusalOfWrite(int code, const QString& invNum);
     void closeCardLists();
     // The card's region, settlement and person lists for the register's branch.
     void openPlaceLists(const QVariant& region, const QVariant& city, const QVariant& person, bool first);

@@ -317,6 +317,57 @@ private Q_SLOTS:
         QCOMPARE(scalar(u"SELECT COUNT(*) FROM transport"_qs).toInt(), vehicles);
     }
 
+    // A refused change says why: the vehicle removed on another workstation,
+    // or the operator's role taken away meanwhile; the card stays open with
+    // what was typed.
+    void aRefusedChangeNamesItsCause_data()
+    {
+        QTest::addColumn<QString>("meanwhile");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("removed meanwhile") << u"DELETE FROM transport WHERE code = 12"_qs
+                                           << u"Этот транспорт удалён на другом рабочем месте: изменения не сохранены."_qs;
+        QTest::newRow("no longer a writing role")
+            << u"UPDATE users SET role = 4 WHERE kod = 1"_qs
+            << u"Сервер не принял изменения: роль пользователя не позволяет изменять транспорт."_qs;
+    }
+    void aRefusedChangeNamesItsCause()
+    {
+        QFETCH(QString, meanwhile);
+        QFETCH(QString, message);
+        start(rlAdmin, 0, 1, 1);
+        script({[this](QDialog&) {
+                    goTo(u"00001311"_qs); // the loader, never out
+                    emit fmTransports->Transport->doubleClicked();
+                },
+                [&](QDialog&) {
+                    card().tGosNum->setText(u"14 ТХ 9999"_qs);
+                    exec(meanwhile);
+                    card().BOk->click();
+                },
+                [this](QDialog& d) {
+                    QCOMPARE(card().tGosNum->text(), u"14 ТХ 9999"_qs);
+                    d.reject();
+                }});
+        fmMain->TS_2Click();
+        QCOMPARE(takeMessages(), QStringList{message});
+        QCOMPARE(scalar(u"SELECT COUNT(*) FROM transport WHERE gos_num = '14 ТХ 9999'"_qs).toInt(), 0);
+    }
+
+    void aVehicleRemovedMeanwhileIsSaidSoOnDelete()
+    {
+        start(rlAdmin, 0, 1, 1);
+        script({[this](QDialog&) {
+            goTo(u"00001311"_qs);
+            exec(u"DELETE FROM transport WHERE code = 12"_qs);
+            seam_->answers = {QMessageBox::Yes};
+            fmTransports->BitBtn3->click();
+        }});
+        fmMain->TS_2Click();
+        QCOMPARE(takeMessages(),
+                 (QStringList{u"Вы действительно хотите удалить транспорт: Амкодор-342 погрузчик с инвентарным номером 00001311?"_qs,
+                              u"Этот транспорт уже удалён на другом рабочем месте."_qs}));
+    }
+
     void deleteKeepsAVehicleInUse()
     {
         start(rlAdmin, 0, 1, 1);
