@@ -367,7 +367,7 @@ private Q_SLOTS:
         } rows[] = {{11, "Тестовый", "Котельная А", 25},   {12, "Тестовый", "Котельная А", 0},
                     {13, "Тестовый", "Котельная Б", 40},   {14, "Итого по Тестовый", nullptr, 25},
                     {17, "Второй", "Котельная В", 6.5},   {18, "Итого по Второй", nullptr, 6.5},
-                    {19, "Итого по филиалу", nullptr, 31.5}};
+                    {19, "Итого по филиалу: Опытный филиал", nullptr, 31.5}};
         for (const auto& r : rows) {
             const QString n = QString::number(r.row);
             QCOMPARE(cell(u"A"_qs + n)[u"v"].toInt(), r.row - 10);
@@ -404,6 +404,27 @@ private Q_SLOTS:
             QVERIFY(cell(QString::fromLatin1(ref))[u"bold"].toBool());
         }
         QCOMPARE(cell(u"D30"_qs)[u"h"].toString(), u"center"_qs);
+    }
+
+    void theHeadOfficesConsumptionReportNamesEachBranchInItsTotals()
+    {
+        setPeriod(kStart, kEnd, 0);
+        const QJsonObject book = readBack(fuelreports::Fuel_8Click());
+        QVERIFY(!book.isEmpty());
+        QStringList totals;
+        const QJsonObject cells = probe::sheet(book, 1)[u"cells"].toObject();
+        for (auto it = cells.begin(); it != cells.end(); ++it)
+            if (it.key().startsWith(u'B') && it.value()[u"v"].toString().startsWith(u"Итого по филиалу"_qs))
+                totals << it.value()[u"v"].toString();
+        // Each branch's totals, one per kind of fuel, name it; several branches appear.
+        QVERIFY2(totals.contains(u"Итого по филиалу: Опытный филиал"_qs), qPrintable(totals.join(u" | ")));
+        QStringList branches;
+        for (const QString& t : totals) {
+            QVERIFY2(t.startsWith(u"Итого по филиалу: "_qs) && t.size() > 18, qPrintable(t));
+            if (!branches.contains(t))
+                branches << t;
+        }
+        QVERIFY2(branches.size() >= 2, qPrintable(branches.join(u" | ")));
     }
 
     void theMonthAndYearHeadings_data()

@@ -100,6 +100,7 @@ void usp_otchet(ProcedureContext& c)
     const std::vector<OverviewRow> rows =
         overviewRows(c, org, c.requireDateTime("@data_s"), c.requireDateTime("@data_po"));
     const QString heading = branchName(c, org);
+    const std::map<qint64, QString> names = branchNames(c);
 
     ResultSet rs;
     const int cOrg = rs.addColumn(u"org"_qs, FT::Text), cCode = rs.addColumn(u"code"_qs, FT::Integer),
@@ -118,8 +119,12 @@ void usp_otchet(ProcedureContext& c)
             lastCity = r.city;
         } else {
             // A total row carries one label in both columns: the settlement
-            // it sums, or the branch.
-            const QString label = r.codeCity != 0 ? u"Итого по "_qs + lastCity : u"Итого по филиалу"_qs;
+            // it sums, or the branch by name (the head office's report
+            // follows one branch's totals with the next's).
+            const auto branch = names.find(r.codeOrg);
+            const QString label = r.codeCity != 0 ? u"Итого по "_qs + lastCity
+                                                  : u"Итого по филиалу: "_qs
+                                                        + (branch == names.end() ? QString() : branch->second);
             rs.setText(i, cCity, label);
             rs.setText(i, cStorage, label);
         }
