@@ -10,6 +10,7 @@
 #include "ui/Dialogs.h"
 
 #include <QContextMenuEvent>
+#include <QPointer>
 
 TfmPlans* fmPlans = nullptr;
 
@@ -34,6 +35,37 @@ QVariant rowValue(const vesk::StoredProc& list, const char* field)
 {
     return list.fieldByName(QString::fromLatin1(field)).value().raw();
 }
+
+// What the opener set on the card's controls: which are shown and which
+// enabled. Closing the card changes some of it (FormClose hides the
+// settlements), so a card shown again after a refusal gets it back.
+class ControlState {
+public:
+    explicit ControlState(QWidget& card)
+    {
+        for (QWidget* w : card.findChildren<QWidget*>()) {
+            const bool explicitShow = w->testAttribute(Qt::WA_WState_ExplicitShowHide);
+            controls_.push_back({w, explicitShow, explicitShow && w->isHidden(), w->testAttribute(Qt::WA_ForceDisabled)});
+        }
+    }
+    void restore() const
+    {
+        for (const Control& c : controls_) {
+            if (!c.widget)
+                continue;
+            if (c.explicitShow)
+                c.widget->setVisible(!c.hidden);
+            c.widget->setEnabled(!c.disabled);
+        }
+    }
+
+private:
+    struct Control {
+        QPointer<QWidget> widget;
+        bool explicitShow, hidden, disabled;
+    };
+    std::vector<Control> controls_;
+};
 
 } // namespace
 
@@ -186,6 +218,7 @@ bool TfmPlans::CheckOrg()
 std::optional<int> TfmPlans::commitThroughCard(const QString& vid, const QVariant& storage, const QVariant& fuel)
 {
     TfmPlan& card = *fmPlan;
+    const ControlState opened(card);
     while (vesk::ui::showModal(card) == QDialog::Accepted) {
         const int rv = execWrite(SQL->spUp_Planned, {{u"@storage", vid == u"i" ? card.Storage->keyValue() : storage},
                                                      {u"@season", season->keyValue()},
@@ -197,6 +230,7 @@ std::optional<int> TfmPlans::commitThroughCard(const QString& vid, const QVarian
             // Shown again with the months as they were written back.
             if (SQL->spVrem_planned.isOpen())
                 SQL->spVrem_planned.requery();
+            opened.restore();
             continue;
         }
         return rv;

@@ -259,14 +259,32 @@ private Q_SLOTS:
             f.click(fmPlans->BitBtn1);
             row = SQL->spPlanned.currentRow();
         });
+        // What the card shows, controls included, before and after the refusal.
+        auto shown = [] {
+            QStringList s;
+            for (QWidget* c : std::initializer_list<QWidget*>{fmPlan->City, fmPlan->Storage, fmPlan->fuel_type,
+                                                              fmPlan->fuel, fmPlan->volume, fmPlan->BOk})
+                s << u"%1 %2 %3"_qs.arg(c->objectName()).arg(c->isVisible()).arg(c->isEnabled());
+            s << fmPlan->City->keyValue().toString() << fmPlan->Storage->keyValue().toString()
+              << fmPlan->fuel->keyValue().toString() << QString::number(SQL->spCity.recordCount());
+            return s;
+        };
+        QStringList first, again;
         f.then([&](QDialog&) {
             choose(fmPlan->Storage, 1);
             typeMonth(7, u"999"_qs);
+            first = shown();
             f.click(fmPlan->BOk);
         });
-        f.then([&](QDialog&) { julyAgain = fmPlan->mes[7]->text(); });
+        f.then([&](QDialog&) {
+            julyAgain = fmPlan->mes[7]->text();
+            again = shown();
+        });
         w->Fuel_15Click();
         QCOMPARE(f.takeMessages(), QStringList{u"Невозможно добавить повторяющиеся данные"_qs});
+        QVERIFY(first.contains(u"City 1 1"_qs));
+        QCOMPARE(again, first);
+        QVERIFY(!fmPlan->City->isVisible());
         QCOMPARE(julyAgain, u"999"_qs);
         QCOMPARE(limitOnServer(1, 1), before);
         QCOMPARE(row, 0);
