@@ -8,6 +8,12 @@
 #include "ui/Dialogs.h"
 #include "ui/InputQuery.h"
 
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
 TfmMasters* fmMasters = nullptr;
 
 using vesk::forms::execWrite;
@@ -53,7 +59,7 @@ TfmMasters::TfmMasters(QWidget* parent) : FixedForm(parent, u"Мастера"_qs
     connect(BitBtn1, &QPushButton::clicked, this, &TfmMasters::BitBtn1Click);
     connect(BitBtn2, &QPushButton::clicked, this, &TfmMasters::BitBtn2Click);
     connect(BitBtn3, &QPushButton::clicked, this, &TfmMasters::BitBtn3Click);
-    connect(Streets, &QListView::doubleClicked, this, &TfmMasters::BitBtn2Click);
+    connect(Streets, &QListView::doubleClicked, this, &TfmMasters::StreetsDblClick);
 }
 
 void TfmMasters::showFromMain()
@@ -138,4 +144,33 @@ void TfmMasters::BitBtn3Click()
     if (refused(rv))
         vesk::ui::showMessage(fuelref::notDeletable(), this);
     list.requery();
+}
+
+void TfmMasters::StreetsDblClick()
+{
+    if (BitBtn2->isEnabled()) {
+        BitBtn2Click();
+        return;
+    }
+    if (!hasSelection())
+        return;
+    QDialog view(this);
+    view.setObjectName(u"MasterView"_qs);
+    view.setWindowTitle(u"Мастер"_qs);
+    auto* layout = new QVBoxLayout(&view);
+    auto* prompt = new QLabel(u"Ф.И.О."_qs, &view);
+    prompt->setObjectName(u"Prompt"_qs);
+    auto* edit = new QLineEdit(SQL->spMasters.fieldByName(u"name").asString(), &view);
+    edit->setObjectName(u"Edit"_qs);
+    edit->setReadOnly(true);
+    edit->setMinimumWidth(300);
+    prompt->setBuddy(edit);
+    auto* buttons = new QDialogButtonBox(&view);
+    buttons->addButton(u"Закрыть"_qs, QDialogButtonBox::RejectRole)->setObjectName(u"CancelButton"_qs);
+    connect(buttons, &QDialogButtonBox::rejected, &view, &QDialog::reject);
+    layout->addWidget(prompt);
+    layout->addWidget(edit);
+    layout->addWidget(buttons);
+    view.setFixedSize(view.sizeHint());
+    vesk::ui::showModal(view);
 }

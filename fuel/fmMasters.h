@@ -34,6 +34,9 @@ public:
     void BitBtn1Click(); // add
     void BitBtn2Click(); // edit
     void BitBtn3Click(); // delete
+    // A double click edits the master, or, for an operator who may not
+    // change masters, shows his name read-only.
+    void StreetsDblClick();
 
 private:
     // The branch guard: false, after "Необходимо выбрать филиал!", for branch 0.

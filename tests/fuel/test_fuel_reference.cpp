@@ -10,6 +10,7 @@
 #include "fuel/fmOrganizations.h"
 #include "fuel/fmPlan.h"
 #include "fuel/fmPlans.h"
+#include "forms/FormRegistry.h"
 #include "grid/DataGrid.h"
 
 #include <QListView>
@@ -287,6 +288,57 @@ private Q_SLOTS:
         QCOMPARE(afterDelete, QStringList{u"Гаврильев Н.Е."_qs});
         QCOMPARE(f.takeMessages(), QStringList{u"Вы действительно хотите удалить мастера: Алексеев Д.Д.-2?"_qs});
         QCOMPARE(f.scalar(u"SELECT COUNT(*) FROM masters WHERE org = 2"_qs).toInt(), 1);
+    }
+
+    // The fuel viewer's double click in each reference list opens what he may
+    // look at: nothing in the dialog writes, and nothing is refused.
+    void viewersDoubleClickOpensTheRowReadOnly_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::newRow("masters") << u"Fuel_20Click"_qs;
+        QTest::newRow("fuels") << u"Fuel_19Click"_qs;
+        QTest::newRow("objects") << u"Fuel_17Click"_qs;
+        QTest::newRow("limits") << u"Fuel_15Click"_qs;
+    }
+    void viewersDoubleClickOpensTheRowReadOnly()
+    {
+        QFETCH(QString, command);
+        TfmMain* w = f.open(rlFuelView, 0, 4);
+        w->Org->setKeyValue(1);
+        const QString mastersBefore = f.scalar(u"SELECT group_concat(name, '|') FROM masters"_qs).toString();
+        QString shown, caption;
+        QStringList writers;
+        f.then([&](QDialog&) {
+            if (command == u"Fuel_20Click")
+                emit fmMasters->Streets->doubleClicked(fmMasters->Streets->currentIndex());
+            else if (command == u"Fuel_19Click")
+                emit fmFuels->PriemKomPlatGrid->doubleClicked();
+            else if (command == u"Fuel_17Click")
+                emit fmObjects->DBG_Objects->doubleClicked();
+            else {
+                SQL->spPlanned.setCurrentRow(0);
+                emit fmPlans->DBG_Plans->doubleClicked();
+            }
+        });
+        f.then([&](QDialog& d) {
+            caption = d.windowTitle();
+            if (QLineEdit* name = inputEdit(d)) {
+                shown = name->text();
+                if (!name->isReadOnly())
+                    writers << u"Edit"_qs;
+            }
+            for (QPushButton* b : d.findChildren<QPushButton*>())
+                if (b->isEnabled() && (b->objectName() == u"BOk" || b->objectName() == u"OKButton"))
+                    writers << b->objectName();
+            d.reject();
+        });
+        QVERIFY(vesk::forms::registry().run(command));
+        QVERIFY2(!caption.isEmpty(), "no dialog was shown");
+        QVERIFY2(writers.isEmpty(), qPrintable(writers.join(u' ')));
+        QVERIFY(f.takeMessages().isEmpty());
+        if (command == u"Fuel_20Click")
+            QCOMPARE(shown, u"Кононов С.П."_qs);
+        QCOMPARE(f.scalar(u"SELECT group_concat(name, '|') FROM masters"_qs).toString(), mastersBefore);
     }
 
     void masterWritesRefusedOrAbandoned_data()
