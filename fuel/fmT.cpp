@@ -12,7 +12,14 @@
 #include "format/DateTimeFormat.h"
 #include "ui/Dialogs.h"
 
+#include "format/Handlers.h"
+#include "format/NumberFormat.h"
+
+#include <QChildEvent>
+#include <QCoreApplication>
+#include <QKeyEvent>
 #include <QSignalBlocker>
+#include <QTableView>
 
 TfmT* fmT = nullptr;
 
@@ -106,6 +113,68 @@ TfmT::TfmT(QWidget* parent) : FixedForm(parent, u"Температура нас.
     connect(BPrint, &QPushButton::clicked, this, [this] { BPrintClick(); });
     connect(BExit, &QPushButton::clicked, this, &TfmT::BExitClick);
     connect(&SQL->spTemperatures, &vesk::Dataset::valueEdited, this, [this](int row, int) { valueEdited(row); });
+    DBGridEh1->view()->viewport()->installEventFilter(this);
+}
+
+// ---- Leaving the temperature's editor ------------------------------------------------
+
+bool TfmT::typedTextReads() const
+{
+    const QString t = editor_ ? editor_->text().trimmed() : QString();
+    return t.isEmpty() || vesk::parseFloat(t).has_value();
+}
+
+bool TfmT::eventFilter(QObject* watched, QEvent* event)
+{
+    bool swallowed = false;
+    vesk::guarded([&] {
+        const bool editing = editor_ && editor_->isVisible();
+        if (watched == DBGridEh1->view()->viewport()) {
+            if (event->type() == QEvent::ChildPolished) {
+                // Filtered after the grid's own handling of the editor is set up, so seen first.
+                auto* e = qobject_cast<QLineEdit*>(static_cast<QChildEvent*>(event)->child());
+                if (e && e != editor_) {
+                    editor_ = e;
+                    refusedText_.reset();
+                    e->installEventFilter(this);
+                    connect(e, &QLineEdit::textEdited, this, [this] { refusedText_.reset(); });
+                }
+            } else if ((event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick)
+                       && editing && !typedTextReads()) {
+                // A click elsewhere in the grid leaves the cell as Enter would: refused once, the editor kept.
+                swallowed = true;
+                if (refusedText_ != editor_->text()) {
+                    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+                    QCoreApplication::sendEvent(editor_, &enter);
+                    refusedText_ = editor_ ? std::optional(editor_->text()) : std::nullopt;
+                }
+            }
+            return;
+        }
+        if (watched != editor_ || !editing)
+            return;
+        bool leaves = event->type() == QEvent::FocusOut, arrow = false;
+        if (event->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            arrow = key == Qt::Key_Up || key == Qt::Key_Down || key == Qt::Key_PageUp || key == Qt::Key_PageDown;
+            leaves = arrow || key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Tab
+                     || key == Qt::Key_Backtab;
+        }
+        if (!leaves || typedTextReads())
+            return;
+        if (refusedText_ == editor_->text()) {
+            swallowed = true; // told already: the editor keeps the text, nothing is reported again
+            return;
+        }
+        if (arrow) {
+            // An arrow leaves the cell as Enter does: the grid refuses the text and keeps the editor.
+            swallowed = true;
+            QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+            QCoreApplication::sendEvent(editor_, &enter);
+        }
+        refusedText_ = editor_ ? std::optional(editor_->text()) : std::nullopt;
+    });
+    return swallowed || FixedForm::eventFilter(watched, event);
 }
 
 // ---- The opener --------------------------------------------------------------------

@@ -13,8 +13,11 @@
 #include "ui/LookupList.h"
 
 #include <QDateEdit>
+#include <QLineEdit>
+#include <QPointer>
 #include <QLabel>
 #include <QPushButton>
+#include <optional>
 
 class TfmT : public vesk::ui::FixedForm {
     Q_OBJECT
@@ -44,7 +47,16 @@ public:
     QString BPrintClick();
     void BExitClick();
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    // The temperature's editor of the grid and the text it last refused:
+    // a non-number is reported once, whichever way the operator leaves the
+    // cell, and the editor stays open with it.
+    QPointer<QLineEdit> editor_;
+    std::optional<QString> refusedText_;
+    bool typedTextReads() const;
     // Closes, refreshes and reopens the grid's list for the chosen branch and day.
     void reload();
     // Writes the temperature typed into a row of the grid.

@@ -9,13 +9,17 @@
 #include "excel/ExcelSettings.h"
 #include "format/DateTimeFormat.h"
 #include "format/Errors.h"
+#include "format/Handlers.h"
+#include "ui/Application.h"
 #include "fuel/fmT.h"
 #include "server/Procedure.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QDir>
+#include <QLineEdit>
 #include <QTableView>
+#include <QTest>
 #include <QTemporaryDir>
 #include <cmath>
 
@@ -36,6 +40,13 @@ int rowsOfDay(QDate d)
                                 {{u"d"_qs, day(d)}})
         .toInt();
 }
+
+// The application's error box as the reporter of the error boundary, as in
+// the program: its refusals reach the dialog seam.
+struct ErrorBox {
+    ErrorBox() { vesk::setErrorReporter(&vesk::ui::reportError); }
+    ~ErrorBox() { vesk::setErrorReporter(nullptr); }
+};
 
 QVariant temperatureOf(int city, QDate d)
 {
@@ -124,6 +135,50 @@ private Q_SLOTS:
             d.reject();
         });
         QVERIFY(!SQL->spTemperatures.isOpen() && !SQL->SpOrg.isOpen());
+    }
+
+    void aNonNumberIsReportedOnceWhicheverWayItLeaves_data()
+    {
+        QTest::addColumn<int>("key"); // 0: a click on the other row's cell
+        QTest::newRow("Tab") << int(Qt::Key_Tab);
+        QTest::newRow("Enter") << int(Qt::Key_Return);
+        QTest::newRow("down") << int(Qt::Key_Down);
+        QTest::newRow("up") << int(Qt::Key_Up);
+        QTest::newRow("click") << 0;
+    }
+    void aNonNumberIsReportedOnceWhicheverWayItLeaves()
+    {
+        QFETCH(int, key);
+        const ErrorBox box;
+        f.run(u"Fuel_5Click"_qs, [&](QDialog& d) {
+            form()->data_s->setDate(kYesterday);
+            const QVariant kept = temperatureOf(2, kYesterday);
+            QTableView* view = fmT->DBGridEh1->view();
+            const int column = fmT->DBGridEh1->columnOfField(u"value");
+            const QModelIndex cell = view->model()->index(1, column);
+            view->setCurrentIndex(cell);
+            view->edit(cell);
+            auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+            QVERIFY(editor);
+            editor->selectAll();
+            QTest::keyClicks(editor, u"warm"_qs);
+            if (key != 0) {
+                QTest::keyClick(editor, Qt::Key(key));
+            } else {
+                const QModelIndex other = view->model()->index(0, column);
+                QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(other).center());
+            }
+            QTest::qWait(50); // a second report would come on the event loop's next turns
+            QVERIFY2(f.messages().size() == 1, qPrintable(f.messages().join(u" | ")));
+            QVERIFY2(f.messages().first().contains(u"warm"_qs), qPrintable(f.messages().first()));
+            QCOMPARE(temperatureOf(2, kYesterday), kept);
+            // The editor stays on its cell with what was typed.
+            QVERIFY(editor->isVisible());
+            QCOMPARE(editor->text(), u"warm"_qs);
+            QCOMPARE(view->currentIndex(), cell);
+            d.reject();
+        });
+        QCOMPARE(f.messages().size(), 1);
     }
 
     void addingADayTwiceIsRefusedWhateverTheTimeOfDay()
