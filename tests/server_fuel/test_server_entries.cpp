@@ -6,10 +6,12 @@
 #include "TestCatalogue.h"
 #include "data/Connection.h"
 #include "data/StoredProc.h"
+#include "format/Clock.h"
 #include "format/DateTimeFormat.h"
 #include "format/NumberFormat.h"
 
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QTest>
 #include <map>
 
@@ -215,6 +217,155 @@ private Q_SLOTS:
         // His rows were opened for another day: saving them for this one is refused.
         QCOMPARE(other.write(u"usp_save_expense"_qs, {{u"@data"_qs, yesterday}, {u"@user"_qs, 2}}), -1);
         QCOMPARE(other.write(u"usp_save_expense"_qs, {{u"@data"_qs, older}, {u"@user"_qs, 2}}), 0);
+    }
+
+    // Every write of an entry time stores it as the schema stores date-times,
+    // in whole seconds, whatever the clock's milliseconds.
+    void entryTimesAreStoredInWholeSeconds()
+    {
+        vesk::TestClock clock{QDateTime(QDate(2027, 1, 20), QTime(10, 0, 0, 437))};
+        const testing::TestCatalogue own;
+        Operator s(own, 6);
+        const QDate d = QDate(2027, 1, 14);
+        const auto wholeSeconds = [&](const QString& table, const QString& where) {
+            const QString stamp = s.scalar(u"SELECT group_concat(entered, '|') FROM %1 WHERE %2"_qs.arg(table, where)).toString();
+            QVERIFY2(!stamp.isEmpty(), qPrintable(table));
+            for (const QString& e : stamp.split(u'|'))
+                QVERIFY2(QRegularExpression(u"^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d$"_qs).match(e).hasMatch(),
+                         qPrintable(table + u": "_qs + e));
+        };
+        const auto wait = [] { QTest::qWait(7); }; // the clock's milliseconds move on between writes
+        QCOMPARE(s.write(u"usp_insert_coming"_qs, {{u"@storage_out"_qs, 0}, {u"@storage_in"_qs, 4}, {u"@fuel"_qs, 1},
+                         {u"@data"_qs, at(d, 9)}, {u"@value"_qs, u"5"_qs}, {u"@vid"_qs, u"i"_qs}, {u"@user"_qs, 6}}), 0);
+        wholeSeconds(u"coming"_qs, u"storage_in = 4 AND data = '2027-01-14 09:00:00'"_qs);
+        const int coming = s.scalar(u"SELECT MAX(code) FROM coming"_qs).toInt();
+        s.catalogue.exec(u"UPDATE coming SET entered = NULL WHERE code = ?"_qs, {coming});
+        wait();
+        QCOMPARE(s.write(u"usp_insert_coming"_qs, {{u"@storage_out"_qs, 0}, {u"@storage_in"_qs, 4}, {u"@fuel"_qs, 1},
+                         {u"@data"_qs, at(d, 9)}, {u"@value"_qs, u"6"_qs}, {u"@vid"_qs, u"u"_qs}, {u"@user"_qs, 6},
+                         {u"@code"_qs, coming}}), 0);
+        wholeSeconds(u"coming"_qs, u"code = %1"_qs.arg(coming));
+        wait();
+        const QString consumption = u"storage = 1 AND fuel = 1 AND data = '2027-01-14 00:00:00'"_qs;
+        s.catalogue.exec(u"DELETE FROM expense WHERE "_qs + consumption);
+        for (const char* vid : {"i", "u"}) {
+            QCOMPARE(s.write(u"usp_insert_expense"_qs, {{u"@storage"_qs, 1}, {u"@fuel"_qs, 1}, {u"@data"_qs, at(d, 15)},
+                             {u"@value"_qs, u"2"_qs}, {u"@vid"_qs, QString::fromLatin1(vid)}, {u"@user"_qs, 6}}), 0);
+            wholeSeconds(u"expense"_qs, consumption);
+            s.catalogue.exec(u"UPDATE expense SET entered = NULL WHERE "_qs + consumption);
+            wait();
+        }
+        wait();
+        QCOMPARE(s.write(u"usp_insert_correction"_qs, {{u"@type"_qs, 2}, {u"@storage"_qs, 1}, {u"@fuel_type"_qs, 1},
+                         {u"@fuel"_qs, 1}, {u"@data"_qs, day(d)}, {u"@value"_qs, u"1"_qs}, {u"@txt"_qs, u"проверка"_qs},
+                         {u"@User"_qs, 6}}), 0);
+        wholeSeconds(u"correction"_qs, u"reason = 'проверка'"_qs);
+        wait();
+        // The batch consumption: the day's rows opened and saved.
+        const QString batchDay = day(QDate(2027, 1, 13));
+        QCOMPARE(s.write(u"usp_open_expense"_qs, {{u"@org"_qs, 1}, {u"@data"_qs, batchDay}, {u"@user"_qs, 6}}), 0);
+        s.catalogue.exec(u"UPDATE vrem_expense SET value = value + 1 WHERE code_operator = 6"_qs);
+        QCOMPARE(s.write(u"usp_save_expense"_qs, {{u"@data"_qs, batchDay}, {u"@user"_qs, 6}}), 0);
+        wholeSeconds(u"expense"_qs, u"data = '2027-01-13 00:00:00' AND counter = 0 AND user = 6"_qs);
+        wait();
+        // A reading and the consumption derived from it (after one the day before).
+        s.catalogue.exec(u"DELETE FROM counter WHERE storage = 3 AND fuel = 4 AND data >= '2027-01-12 00:00:00'"_qs);
+        s.catalogue.exec(u"INSERT INTO counter (storage, fuel, data, value, ed, user) "
+                         "VALUES (3, 4, '2027-01-13 00:00:00', 1000, 2, 6)"_qs);
+        QCOMPARE(s.write(u"usp_up_counter"_qs, {{u"@city"_qs, 1}, {u"@storage"_qs, 3}, {u"@fuel_type"_qs, 3},
+                         {u"@fuel"_qs, 4}, {u"@data"_qs, day(d)}, {u"@value"_qs, u"999999"_qs}, {u"@t"_qs, u"0"_qs},
+                         {u"@pressure"_qs, u"0"_qs}, {u"@ed"_qs, 2}, {u"@txt"_qs, QString()},
+                         {u"@data_enter"_qs, QVariant()}, {u"@user"_qs, 6}, {u"@vid"_qs, u"i"_qs}}), 0);
+        wholeSeconds(u"counter"_qs, u"storage = 3 AND fuel = 4 AND data = '2027-01-14 00:00:00'"_qs);
+        wholeSeconds(u"expense"_qs, u"storage = 3 AND fuel = 4 AND data = '2027-01-14 00:00:00'"_qs);
+        wait();
+        // The batch gas-meter form.
+        const QString gasDay = day(QDate(2027, 1, 12));
+        QCOMPARE(s.write(u"usp_open_counter"_qs, {{u"@org"_qs, 1}, {u"@data"_qs, gasDay}, {u"@user"_qs, 6}}), 0);
+        s.catalogue.exec(u"UPDATE vrem_counter SET value = value + 1 WHERE code_operator = 6"_qs);
+        QCOMPARE(s.write(u"usp_save_counter"_qs, {{u"@data"_qs, gasDay}, {u"@user"_qs, 6}}), 0);
+        wholeSeconds(u"counter"_qs, u"data = '2027-01-12 00:00:00' AND user = 6"_qs);
+        wait();
+        // The temperatures: a day added, a value typed.
+        QCOMPARE(s.write(u"usp_up_temperatures"_qs, {{u"@org"_qs, 1}, {u"@data"_qs, u"20.01.2027 10:00"_qs},
+                         {u"@vid"_qs, u"i"_qs}, {u"@user"_qs, 6}}), 0);
+        wholeSeconds(u"temperature"_qs, u"data = '2027-01-20 00:00:00'"_qs);
+        const int city = s.scalar(u"SELECT MIN(code) FROM temperature WHERE data = '2027-01-20 00:00:00'"_qs).toInt();
+        s.catalogue.exec(u"UPDATE temperature SET entered = NULL WHERE code = ?"_qs, {city});
+        wait();
+        QCOMPARE(s.write(u"usp_set_temperature"_qs, {{u"@code"_qs, city}, {u"@value"_qs, u"-20"_qs}, {u"@user"_qs, 6}}), 0);
+        wholeSeconds(u"temperature"_qs, u"code = %1"_qs.arg(city));
+    }
+
+    // A reading added, changed or removed between reading days brings in step
+    // the derived consumption of its own day and of the very next reading
+    // day; the later days keep theirs. After each write every derived entry
+    // of the gas boiler house is checked against the readings.
+    void aReadingBetweenReadingDaysDerivesTheNextDay()
+    {
+        vesk::TestClock clock{QDateTime(QDate(2027, 1, 20), QTime(10, 0))};
+        const testing::TestCatalogue own;
+        Operator s(own, 6);
+        s.catalogue.exec(u"DELETE FROM expense WHERE storage = 3 AND fuel = 4 AND data >= '2027-01-01 00:00:00'"_qs);
+        s.catalogue.exec(u"DELETE FROM counter WHERE storage = 3 AND fuel = 4 AND data >= '2027-01-01 00:00:00'"_qs);
+        auto reading = [&](int dayOfMonth, const char* vid, double value = 0) {
+            return s.write(u"usp_up_counter"_qs, {{u"@city"_qs, 1}, {u"@storage"_qs, 3}, {u"@fuel_type"_qs, 3},
+                           {u"@fuel"_qs, 4}, {u"@data"_qs, day(QDate(2027, 1, dayOfMonth))},
+                           {u"@value"_qs, floatToStr(value)}, {u"@t"_qs, u"0"_qs}, {u"@pressure"_qs, u"0"_qs},
+                           {u"@ed"_qs, 2}, {u"@txt"_qs, QString()}, {u"@data_enter"_qs, QVariant()},
+                           {u"@user"_qs, 6}, {u"@vid"_qs, QString::fromLatin1(vid)}});
+        };
+        // What the server derived, and what the readings give: "day=consumption" for January.
+        auto derived = [&] {
+            return s.scalar(u"SELECT group_concat(d, ' ') FROM (SELECT substr(data, 9, 2) || '=' || printf('%g', value) AS d "
+                            "FROM expense WHERE storage = 3 AND fuel = 4 AND counter = 1 "
+                            "AND data >= '2027-01-01 00:00:00' ORDER BY data)"_qs)
+                .toString();
+        };
+        auto expected = [&] {
+            QStringList out;
+            std::optional<double> before;
+            for (int d = 1; d <= 20; ++d) {
+                const QVariant v = s.scalar(u"SELECT value FROM counter WHERE storage = 3 AND fuel = 4 "
+                                            "AND data = '2027-01-%1 00:00:00'"_qs.arg(d, 2, 10, QChar(u'0')));
+                if (v.isNull())
+                    continue;
+                if (before && v.toDouble() >= *before)
+                    out << u"%1=%2"_qs.arg(d, 2, 10, QChar(u'0')).arg(v.toDouble() - *before);
+                before = v.toDouble();
+            }
+            return out.join(u' ');
+        };
+        const std::pair<int, double> days[] = {{2, 1000}, {5, 1100}, {8, 1250}, {11, 1300}, {14, 1420}, {17, 1500}};
+        for (const auto& [d, v] : days)
+            QCOMPARE(reading(d, "i", v), 0);
+        QCOMPARE(derived(), u"05=100 08=150 11=50 14=120 17=80"_qs);
+        QCOMPARE(derived(), expected());
+
+        const struct {
+            const char* what;
+            int day;
+            const char* vid;
+            double value;
+            const char* after;
+        } steps[] = {
+            {"added between the first two", 3, "i", 1040, "03=40 05=60 08=150 11=50 14=120 17=80"},
+            {"changed before three later ones", 5, "u", 1150, "03=40 05=110 08=100 11=50 14=120 17=80"},
+            {"removed before three later ones", 8, "d", 0, "03=40 05=110 11=150 14=120 17=80"},
+            {"added where one was removed", 8, "i", 1200, "03=40 05=110 08=50 11=100 14=120 17=80"},
+            {"the first removed", 2, "d", 0, "05=110 08=50 11=100 14=120 17=80"},
+        };
+        for (const auto& step : steps) {
+            QVERIFY2(reading(step.day, step.vid, step.value) == 0, step.what);
+            QVERIFY2(derived() == QString::fromLatin1(step.after), qPrintable(QString::fromLatin1(step.what) + u": "_qs + derived()));
+            QVERIFY2(derived() == expected(), step.what);
+        }
+        // The batch form's save between two reading days, likewise.
+        QCOMPARE(s.write(u"usp_open_counter"_qs, {{u"@org"_qs, 1}, {u"@data"_qs, day(QDate(2027, 1, 10))}, {u"@user"_qs, 6}}), 0);
+        s.catalogue.exec(u"UPDATE vrem_counter SET value = 1280 WHERE code_operator = 6 AND storage = 3 AND fuel = 4"_qs);
+        QCOMPARE(s.write(u"usp_save_counter"_qs, {{u"@data"_qs, day(QDate(2027, 1, 10))}, {u"@user"_qs, 6}}), 0);
+        QCOMPARE(derived(), u"05=110 08=50 10=80 11=20 14=120 17=80"_qs);
+        QCOMPARE(derived(), expected());
     }
 };
 

@@ -39,7 +39,7 @@ void usp_insert_coming(ProcedureContext& c)
     if (vid == u"i") {
         Statement st = c.sql(u"INSERT INTO coming (storage_out, storage_in, fuel, data, value, user, entered) "
                              "VALUES (?, ?, ?, ?, ?, ?, ?)"_qs);
-        st.bindAll({source, destination, fuel, when, value, user, vesk::currentDateTime()});
+        st.bindAll({source, destination, fuel, when, value, user, entryTime()});
         st.run();
         return;
     }
@@ -63,7 +63,7 @@ void usp_insert_coming(ProcedureContext& c)
     const qint64 code = find.integer(0);
     if (vid == u"u") {
         Statement st = c.sql(u"UPDATE coming SET value = ?, user = ?, entered = ? WHERE code = ?"_qs);
-        st.bindAll({value, user, vesk::currentDateTime(), code});
+        st.bindAll({value, user, entryTime(), code});
         st.run();
     } else {
         Statement st = c.sql(u"DELETE FROM coming WHERE code = ?"_qs);

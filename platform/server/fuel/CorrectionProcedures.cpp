@@ -50,7 +50,7 @@ void usp_insert_correction(ProcedureContext& c)
     }
     Statement st = c.sql(u"INSERT INTO correction (type, storage, fuel, data, value, reason, user, entered) "
                          "VALUES (?, ?, ?, ?, ?, ?, ?, ?)"_qs);
-    st.bindAll({type, storage, fuel, day, value, reason, c.raw("@User"), vesk::currentDateTime()});
+    st.bindAll({type, storage, fuel, day, value, reason, c.raw("@User"), entryTime()});
     st.run();
 }
 

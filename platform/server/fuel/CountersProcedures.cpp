@@ -90,7 +90,7 @@ void deriveDay(ProcedureContext& c, qint64 storage, qint64 fuel, const QDateTime
 
     Statement entry = c.sql(u"SELECT code, counter FROM expense WHERE storage = ? AND fuel = ? AND data = ?"_qs);
     entry.bindAll({storage, fuel, day});
-    const QDateTime now = vesk::currentDateTime();
+    const QDateTime now = entryTime();
     if (entry.step()) {
         if (entry.integer(1) == 0)
             return; // typed by the operator: his
@@ -201,7 +201,7 @@ void usp_up_counter(ProcedureContext& c)
     const QString note = c.text("@txt");
     const QVariant txt = note.isEmpty() ? QVariant() : QVariant(note);
     const auto entered = c.dateTime("@data_enter");
-    const QVariant when = entered ? QVariant(*entered) : QVariant(vesk::currentDateTime());
+    const QVariant when = entered ? QVariant(wholeSeconds(*entered)) : QVariant(entryTime());
     const QVariant tv = t ? QVariant(*t) : QVariant();
     const QVariant pv = pressure ? QVariant(*pressure) : QVariant();
     if (existing) {
@@ -374,7 +374,7 @@ void usp_save_counter(ProcedureContext& c)
         while (st.step())
             rows.push_back({st.integer(0), st.integer(1), st.real(2), st.real(3), st.real(4)});
     }
-    const QDateTime now = vesk::currentDateTime();
+    const QDateTime now = entryTime();
     for (const Row& r : rows) {
         if (readingAt(c.db, u"data = ?3"_qs, r.storage, r.fuel, day)) {
             Statement st = c.sql(u"UPDATE counter SET value = ?1, t = ?2, pressure = ?3, user = ?4, entered = ?5 "

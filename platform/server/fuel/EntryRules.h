@@ -1,6 +1,7 @@
 #pragma once
 // Checks the fuel entry procedures share before they write.
 
+#include "format/Clock.h"
 #include "server/Sqlite.h"
 
 #include <QDateTime>
@@ -19,5 +20,16 @@ inline bool keepsFuel(Database& db, const QVariant& storage, const QVariant& fue
 }
 
 inline QDateTime dayOf(const QDateTime& v) { return QDateTime(v.date(), QTime(0, 0)); }
+
+// An entry's time as the schema stores every date-time ("yyyy-MM-dd
+// HH:mm:ss"): whole seconds, so no write stores milliseconds.
+inline QDateTime wholeSeconds(const QDateTime& v)
+{
+    const QTime t = v.time();
+    return QDateTime(v.date(), QTime(t.hour(), t.minute(), t.second()));
+}
+
+// The time a write stamps on what it enters (`entered`): now, in whole seconds.
+inline QDateTime entryTime() { return wholeSeconds(vesk::currentDateTime()); }
 
 } // namespace vesk::server::fuel

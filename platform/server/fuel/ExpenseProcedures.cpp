@@ -57,12 +57,12 @@ void usp_insert_expense(ProcedureContext& c)
     }
     if (existing) {
         Statement st = c.sql(u"UPDATE expense SET value = ?, user = ?, entered = ?, counter = 0 WHERE code = ?"_qs);
-        st.bindAll({value, c.raw("@user"), vesk::currentDateTime(), *existing});
+        st.bindAll({value, c.raw("@user"), entryTime(), *existing});
         st.run();
     } else {
         Statement st = c.sql(u"INSERT INTO expense (storage, fuel, data, value, user, entered) "
                              "VALUES (?, ?, ?, ?, ?, ?)"_qs);
-        st.bindAll({storage, fuel, day, value, c.raw("@user"), vesk::currentDateTime()});
+        st.bindAll({storage, fuel, day, value, c.raw("@user"), entryTime()});
         st.run();
     }
 }
@@ -253,7 +253,7 @@ void usp_save_expense(ProcedureContext& c)
             return;
         }
     }
-    const QDateTime now = vesk::currentDateTime();
+    const QDateTime now = entryTime();
     // The day's entries first, then the new ones: an entry added here is not changed again.
     Statement changed = c.sql(u"UPDATE expense SET value = v.value, user = :user, entered = :now, counter = 0 "
                               "FROM vrem_expense v WHERE v.code_operator = :user AND expense.storage = v.storage "

@@ -74,7 +74,7 @@ void usp_up_temperatures(ProcedureContext& c)
         c.setReturn(-1);
         return;
     }
-    const QDateTime now = vesk::currentDateTime();
+    const QDateTime now = entryTime();
     for (qint64 city : missing) {
         Statement st = c.sql(u"INSERT INTO temperature (city, data, value, user, entered) VALUES (?, ?, NULL, ?, ?)"_qs);
         st.bindAll({city, day, c.raw("@user"), now});
@@ -89,7 +89,7 @@ void usp_set_temperature(ProcedureContext& c)
     const auto value = c.number("@value");
     Statement st = c.sql(u"UPDATE temperature SET value = ?, user = ?, entered = ? WHERE code = ?"_qs);
     st.bindAll({value ? QVariant(std::round(*value * 10.0) / 10.0) : QVariant(), c.raw("@user"),
-                vesk::currentDateTime(), c.raw("@code")});
+                entryTime(), c.raw("@code")});
     st.run();
     if (c.db.changes() == 0)
         c.setReturn(-1);
