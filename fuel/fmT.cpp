@@ -10,6 +10,7 @@
 #include "forms/FormHelpers.h"
 #include "forms/MainFrame.h"
 #include "format/DateTimeFormat.h"
+#include "ui/DateEdit.h"
 #include "ui/Dialogs.h"
 
 #include "format/Handlers.h"
@@ -77,7 +78,10 @@ TfmT::TfmT(QWidget* parent) : FixedForm(parent, u"Температура нас.
     org->setListSource(&SQL->source(SQL->SpOrg), u"code"_qs, u"full_name"_qs);
     Label3 = new QLabel(u"Дата"_qs, Panel1);
     Label3->setGeometry(416, 12, 40, 17);
-    data_s = new QDateTimeEdit(Panel1);
+    // The period picker's calendar steps (a month back from January goes into
+    // December of the year before); it keeps the local time it is given.
+    data_s = new vesk::ui::DateEdit(Panel1);
+    data_s->setTimeSpec(Qt::LocalTime);
     data_s->setObjectName(u"data_s"_qs);
     data_s->setGeometry(456, 9, 130, 23);
     data_s->setDisplayFormat(u"dd.MM.yyyy"_qs);

@@ -137,6 +137,23 @@ private Q_SLOTS:
         QVERIFY(!SQL->spTemperatures.isOpen() && !SQL->SpOrg.isOpen());
     }
 
+    // The day steps through the calendar from the keyboard: the month back
+    // from January is December of the year before, and the rows follow.
+    void theDayStepsBackAcrossAYearFromTheKeyboard()
+    {
+        f.run(u"Fuel_5Click"_qs, [&](QDialog& d) {
+            form()->data_s->setDate(QDate(2027, 1, 3));
+            form()->data_s->setFocus();
+            form()->data_s->setSelectedSection(QDateTimeEdit::MonthSection);
+            QTest::keyClick(form()->data_s, Qt::Key_Down);
+            QCOMPARE(form()->data_s->date(), QDate(2026, 12, 3));
+            QCOMPARE(SQL->spTemperatures.paramByName(u"@data").value().toString(), u"03.12.2026"_qs);
+            QTest::keyClick(form()->data_s, Qt::Key_Up);
+            QCOMPARE(form()->data_s->date(), QDate(2027, 1, 3));
+            d.reject();
+        });
+    }
+
     void aNonNumberIsReportedOnceWhicheverWayItLeaves_data()
     {
         QTest::addColumn<int>("key"); // 0: a click on the other row's cell
