@@ -5,9 +5,12 @@
 #include "forms/FormHelpers.h"
 #include "forms/Staging.h"
 #include "format/NumberFormat.h"
+#include "ui/Dialogs.h"
 #include "ui/EntryControls.h"
 
 #include <QEvent>
+
+#include <cmath>
 
 TfmPlan* fmPlan = nullptr;
 
@@ -46,6 +49,8 @@ double monthValue(const QLineEdit* edit)
     return vesk::parseFloat(t).value_or(0);
 }
 
+double round3(double v) { return std::round(v * 1000) / 1000; }
+
 } // namespace
 
 TfmPlan::TfmPlan(QWidget* parent) : FixedForm(parent, QString(), 481, 420)
@@ -82,6 +87,7 @@ TfmPlan::TfmPlan(QWidget* parent) : FixedForm(parent, QString(), 481, 420)
         e->installEventFilter(this);
         connect(e, &QLineEdit::textChanged, this, &TfmPlan::mesChange);
         mes[m] = e;
+        staged_.add(m, e);
     };
     for (int i = 0; i < 6; ++i) {
         monthEdit(7 + i, 8, 20 + 26 * i);
@@ -154,19 +160,23 @@ void TfmPlan::FormShow()
 
 void TfmPlan::loadMonths()
 {
+    // The months to the edits' three decimals, so that no edit empties a
+    // value it could not hold; the total and the half-years are their sums.
     if (readOnly_) {
         for (int m = 1; m <= 12; ++m)
-            mes[m]->setText(vesk::floatToStr(given_[m]));
+            mes[m]->setText(vesk::floatToStr(round3(given_[m])));
+        mesChange();
         return;
     }
+    staged_.forget();
     vesk::StoredProc& rows = SQL->spVrem_planned;
-    if (!rows.isOpen())
-        return;
-    for (rows.first(); !rows.eof(); rows.next()) {
-        const int m = rows.fieldByName(u"mes").asInteger();
-        if (m >= 1 && m <= 12)
-            mes[m]->setText(vesk::floatToStr(rows.fieldByName(u"value").asFloat()));
-    }
+    if (rows.isOpen())
+        for (rows.first(); !rows.eof(); rows.next()) {
+            const int m = rows.fieldByName(u"mes").asInteger();
+            if (m >= 1 && m <= 12)
+                staged_.show(m, rows.fieldByName(u"value").asFloat());
+        }
+    mesChange();
 }
 
 void TfmPlan::mesChange()
@@ -186,7 +196,7 @@ void TfmPlan::mesExit(QLineEdit* edit)
     if (edit->text().trimmed().isEmpty())
         edit->setText(u"0"_qs);
     if (!readOnly_)
-        vesk::forms::VremUpdate(vesk::forms::vremPlanned(), edit);
+        staged_.write(edit);
 }
 
 bool TfmPlan::eventFilter(QObject* watched, QEvent* event)
@@ -202,8 +212,17 @@ void TfmPlan::SpeedButton1Click()
 {
     if (readOnly_)
         return;
+    // A total that is no number (empty, a lone ",") is not split.
+    const QVariant total = vesk::forms::numberParam(volume->text());
+    if (total.isNull()) {
+        vesk::ui::showMessage(u"Неверный лимит: «%1»"_qs.arg(volume->text()), this);
+        volume->setFocus();
+        return;
+    }
+    // The split keeps the shares the months show, the one being typed included.
+    staged_.writeShown();
     vesk::forms::execWrite(SQL->spRaz_planned, {{u"@code", Storage->keyValue()},
-                                                {u"@value", vesk::forms::numberParam(volume->text())},
+                                                {u"@value", total},
                                                 {u"@user", OperatorContext.UserCode}});
     SQL->spVrem_planned.requery();
     loadMonths();
@@ -249,10 +268,23 @@ void TfmPlan::fuel_typeClick()
 
 void TfmPlan::BOkClick()
 {
-    // The month being typed in is written back before the card closes.
+    // The month being typed in is written back before the card closes, and
+    // so is every month that shows another number than its working row.
     for (int m = 1; m <= 12; ++m)
         if (focusWidget() == mes[m])
             mesExit(mes[m]);
+    if (!readOnly_)
+        staged_.writeShown();
+    // The limit is the sum of its months: a total typed and not split is not
+    // what would be saved.
+    double months = 0;
+    for (int m = 1; m <= 12; ++m)
+        months += monthValue(mes[m]);
+    if (!readOnly_ && round3(monthValue(volume)) != round3(months)) {
+        vesk::ui::showMessage(u"Лимит не равен сумме по месяцам: нажмите «Разбить» или исправьте месяцы."_qs, this);
+        volume->setFocus();
+        return;
+    }
     accept();
 }
 

@@ -7,6 +7,7 @@
 // A card opened read-only (its "Применить" switched off) shows the limit as
 // the list has it and writes nothing.
 
+#include "forms/Staging.h"
 #include "ui/FixedForm.h"
 #include "ui/LookupList.h"
 
@@ -71,6 +72,10 @@ protected:
 
 private:
     void fuelOfStorage(const QVariant& fuelType, const QVariant& fuelCode);
+
+    // The month edits over the working rows: written back when left, and
+    // every month that shows another number before the split and the commit.
+    vesk::forms::StagedEdits staged_{vesk::forms::vremPlanned(), u"mes"};
 
     bool readOnly_ = false;
     std::array<double, 13> given_{};

@@ -16,6 +16,8 @@
 #include <QShowEvent>
 #include <QToolButton>
 
+#include <cmath>
+
 TfmTGsmPlan* fmTGsmPlan = nullptr;
 
 using namespace vesk::transport;
@@ -26,6 +28,8 @@ const char16_t* const kMonths[12] = {u"Январь", u"Февраль", u"Ма�
                                       u"Июль",   u"Август",  u"Сентябрь", u"Октябрь", u"Ноябрь", u"Декабрь"};
 
 double numberOr0(const QString& text) { return vesk::parseFloat(text.trimmed()).value_or(0.0); }
+
+double round3(double v) { return std::round(v * 1000) / 1000; }
 
 } // namespace
 
@@ -82,6 +86,7 @@ TfmTGsmPlan::TfmTGsmPlan(QWidget* parent) : FixedForm(parent, QString(), 640, 45
         e->setMaxLength(50);
         label->setBuddy(e);
         mes[size_t(i)] = e;
+        staged_.add(i + 1, e);
     }
     auto sum = [group](const char* name, const QString& caption, int x) {
         auto* label = new QLabel(caption, group);
@@ -214,14 +219,18 @@ void TfmTGsmPlan::FillNormFromVehicle()
 void TfmTGsmPlan::FillMonthsFromStaging()
 {
     // Cleared first: no value of an earlier norm stays in a month the rows
-    // do not name.
+    // do not name. The months to the edits' three decimals, so that no edit
+    // empties a value it could not hold.
     for (QLineEdit* e : mes)
         e->clear();
     if (readOnly_) {
-        for (size_t i = 0; i < mes.size(); ++i)
-            mes[i]->setText(stored_[i]);
+        for (size_t i = 0; i < mes.size(); ++i) {
+            const std::optional<double> v = vesk::parseFloat(stored_[i].trimmed());
+            mes[i]->setText(v ? vesk::floatToStr(round3(*v)) : stored_[i]);
+        }
         return;
     }
+    staged_.forget();
     vesk::StoredProc& rows = SQL->spVrem_tGsmPlan;
     if (!rows.isOpen())
         return;
@@ -230,7 +239,7 @@ void TfmTGsmPlan::FillMonthsFromStaging()
         const int month = rows.value(r, rows.fieldIndex(u"mes")).toInt();
         if (month >= 1 && month <= 12) {
             rows.setCurrentRow(r);
-            mes[size_t(month - 1)]->setText(rows.fieldByName(u"Value").asString());
+            staged_.show(month, rows.fieldByName(u"Value").asFloat());
         }
     }
 }
@@ -280,7 +289,7 @@ void TfmTGsmPlan::mes1Exit(QLineEdit* edit)
     // An edit left empty, or holding a lone comma, is the number 0.
     if (!vesk::parseFloat(edit->text().trimmed()))
         edit->setText(u"0"_qs);
-    vesk::forms::VremUpdate(vesk::forms::vremTGsmPlan(), edit);
+    staged_.write(edit);
 }
 
 void TfmTGsmPlan::BOkClick()
@@ -300,5 +309,8 @@ void TfmTGsmPlan::BOkClick()
         return refuse(u"Неверный расход ГСМ на раб. оборудование: «%1»"_qs.arg(tRabOb->text()), tRabOb);
     if (vesk::forms::numberParam(volume->text().trimmed()).isNull())
         return refuse(u"Неверная норма расхода: «%1»"_qs.arg(volume->text()), volume);
+    // Every month that shows another number than its staging row is written.
+    if (!readOnly_)
+        staged_.writeShown();
     accept();
 }

@@ -10,6 +10,7 @@
 // left, and the register's save commits them. Read-only (the viewer's
 // look) the card shows a stored norm and writes nothing.
 
+#include "forms/Staging.h"
 #include "ui/FixedForm.h"
 
 #include <QLineEdit>
@@ -85,6 +86,9 @@ protected:
 private:
     bool readOnly_ = false;
     std::array<QString, 12> stored_;
+    // The month edits over the staging rows: written back when left, and
+    // every month that shows another number before the commit.
+    vesk::forms::StagedEdits staged_{vesk::forms::vremTGsmPlan(), u"mes"};
 };
 
 extern TfmTGsmPlan* fmTGsmPlan;

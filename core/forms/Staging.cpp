@@ -8,6 +8,7 @@
 #include <QLineEdit>
 
 #include <algorithm>
+#include <cmath>
 
 namespace vesk::forms {
 
@@ -134,6 +135,53 @@ int StagedRows::writeShown()
             write(key, column);
             ++written;
         }
+    return written;
+}
+
+StagedEdits::StagedEdits(const StagingTable& staging, QStringView prefix)
+    : staging_(staging), prefix_(prefix.toString())
+{
+}
+
+void StagedEdits::add(int key, QLineEdit* edit) { edits_[key] = edit; }
+
+void StagedEdits::show(int key, double value, int decimals)
+{
+    const auto edit = edits_.find(key);
+    if (edit == edits_.end())
+        return;
+    const double scale = std::pow(10.0, decimals);
+    edit->second->setText(floatToStr(std::round(value * scale) / scale));
+    held_[key] = value;
+}
+
+void StagedEdits::write(int key)
+{
+    const auto edit = edits_.find(key);
+    if (edit == edits_.end())
+        return;
+    const QString text = edit->second->text();
+    VremUpdate(staging_, prefix_, key, text);
+    held_[key] = stagedNumber(text);
+}
+
+void StagedEdits::write(const QLineEdit* edit)
+{
+    for (const auto& [key, e] : edits_)
+        if (e == edit)
+            write(key);
+}
+
+int StagedEdits::writeShown()
+{
+    int written = 0;
+    for (const auto& [key, edit] : edits_) {
+        const auto held = held_.find(key);
+        if (held != held_.end() && held->second == stagedNumber(edit->text()))
+            continue;
+        write(key);
+        ++written;
+    }
     return written;
 }
 

@@ -84,4 +84,35 @@ private:
     std::map<std::pair<int, int>, double> held_; // by row key and column
 };
 
+// The same for a card's value edits of one prefix (the twelve months of a
+// limit or a norm): each edit is the row of its key. The card writes a month
+// back when its edit is left (write); before anything takes the staging rows
+// as a whole (the commit, the server's split of a total) it writes every
+// month whose edit shows another number than its row holds (writeShown).
+class StagedEdits {
+public:
+    StagedEdits(const StagingTable& staging, QStringView prefix);
+
+    // An edit and the row key it shows.
+    void add(int key, QLineEdit* edit);
+    // Fills the edit of a key from its staging row's value, rounded to
+    // `decimals` (the edit's typing rule, so that no edit empties a value it
+    // could not hold); the row is taken to hold the value as the server gave it.
+    void show(int key, double value, int decimals = 3);
+    // Writes the value of one edit, whatever was written before.
+    void write(int key);
+    void write(const QLineEdit* edit);
+    // Writes every value that the edits show and the staging rows do not
+    // hold; the number of values written.
+    int writeShown();
+    // Forgets what the rows hold (they were refilled): writeShown writes all.
+    void forget() { held_.clear(); }
+
+private:
+    const StagingTable& staging_;
+    QString prefix_;
+    std::map<int, QLineEdit*> edits_;
+    std::map<int, double> held_; // by row key
+};
+
 } // namespace vesk::forms
