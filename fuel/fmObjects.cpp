@@ -9,6 +9,8 @@
 #include "fuel/fmObject.h"
 #include "ui/Dialogs.h"
 
+#include <algorithm>
+
 TfmObjects* fmObjects = nullptr;
 
 using vesk::GridAlign;
@@ -75,6 +77,11 @@ TfmObjects::TfmObjects(QWidget* parent) : ListForm(parent, u"Список объ
     connect(BitBtn2, &QPushButton::clicked, this, &TfmObjects::BitBtn2Click);
     connect(BitBtn3, &QPushButton::clicked, this, &TfmObjects::BitBtn3Click);
     connect(DBG_Objects, &vesk::DataGrid::doubleClicked, this, &TfmObjects::BitBtn2Click);
+}
+
+void TfmObjects::showEvent(QShowEvent* event)
+{
+    ListForm::showEvent(event);
     SyzeDbg_Objects();
 }
 
@@ -86,12 +93,27 @@ void TfmObjects::resizeEvent(QResizeEvent* event)
 
 void TfmObjects::SyzeDbg_Objects()
 {
-    if (!DBG_Objects)
+    // The grid's viewport has its width only once the form is laid out and
+    // shown: before, a share of it would be 0. Region, settlement and name
+    // share what the fixed columns leave, each at least as wide as its
+    // widest value in the loaded list.
+    if (!DBG_Objects || !isVisible())
         return;
-    const int w = (DBG_Objects->clientWidth() - 528) / 3;
-    DBG_Objects->setFieldWidths({{u"region"_qs, w},
-                                 {u"city"_qs, w},
-                                 {u"name"_qs, w},
+    const int share = (DBG_Objects->clientWidth() - 528) / 3;
+    const vesk::StoredProc& list = SQL->spStorage_obj;
+    auto widest = [&](const QString& field) {
+        const int column = DBG_Objects->columnOfField(field);
+        int width = share;
+        if (column < 0 || !list.isOpen())
+            return width;
+        const int index = list.fieldIndex(field);
+        for (int r = 0; r < list.recordCount(); ++r)
+            width = std::max(width, DBG_Objects->fitWidth(column, list.value(r, index).toString()));
+        return width;
+    };
+    DBG_Objects->setFieldWidths({{u"region"_qs, widest(u"region"_qs)},
+                                 {u"city"_qs, widest(u"city"_qs)},
+                                 {u"name"_qs, widest(u"name"_qs)},
                                  {u"name_type"_qs, 80},
                                  {u"num"_qs, 80},
                                  {u"zone"_qs, 80},
@@ -104,7 +126,7 @@ void TfmObjects::showFromMain()
     reopen(SQL->SpOrg, {{u"@org", OperatorContext.PunktCode}});
     org->setKeyValue(vesk::forms::mainFrame().branchKey());
     reopen(SQL->spStorage_obj, {{u"@org", org->keyValue()}});
-    showRowCount();
+    listLoaded();
     vesk::ui::showModal(*this);
     SQL->spStorage_obj.close();
     SQL->SpOrg.close();
@@ -116,13 +138,17 @@ void TfmObjects::done(int result)
     ListForm::done(result);
 }
 
-void TfmObjects::showRowCount() { showCount(SQL->spStorage_obj.recordCount()); }
+void TfmObjects::listLoaded()
+{
+    showCount(SQL->spStorage_obj.recordCount());
+    SyzeDbg_Objects();
+}
 
 void TfmObjects::orgClick()
 {
     SQL->spStorage_obj.paramByName(u"@org") = org->keyValue();
     SQL->spStorage_obj.requery();
-    showRowCount();
+    listLoaded();
 }
 
 bool TfmObjects::CheckOrg()
@@ -211,7 +237,7 @@ void TfmObjects::BitBtn1Click()
         SQL->ScrollObject(*rv);
     }
     closeLookups();
-    showRowCount();
+    listLoaded();
 }
 
 void TfmObjects::BitBtn2Click()
@@ -273,5 +299,5 @@ void TfmObjects::BitBtn3Click()
             list.requery();
         }
     }
-    showRowCount();
+    listLoaded();
 }

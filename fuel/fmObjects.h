@@ -30,16 +30,20 @@ public:
     void BitBtn1Click(); // add
     void BitBtn2Click(); // edit
     void BitBtn3Click(); // delete
-    // The grid's column widths for its client width.
+    // The grid's column widths for its client width and the loaded rows:
+    // worked out when the form is shown, on every resize and whenever the
+    // list is loaded again.
     void SyzeDbg_Objects();
 
 protected:
+    void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void done(int result) override;
 
 private:
     bool CheckOrg();
-    void showRowCount();
+    // The count and the widths for the rows the list holds now.
+    void listLoaded();
     // The card's lookups, opened for the list's branch.
     void openLookups();
     void closeLookups();

@@ -86,6 +86,51 @@ private Q_SLOTS:
         QVERIFY(!SQL->spStorage_obj.isOpen() && !SQL->SpOrg.isOpen() && !SQL->spRegions.isOpen());
     }
 
+    // Region, settlement and name share the room the window leaves: worked
+    // out once the list is shown (its grid laid out) and again on a resize,
+    // never narrower than the longest text each holds.
+    void sharedColumnsShowTheirLongestTextAfterTheShowAndAResize()
+    {
+        TfmMain* w = f.open(rlFuel, 0, 2);
+        w->Org->setKeyValue(1);
+        struct Seen {
+            int width, longest;
+        };
+        std::vector<std::vector<Seen>> seen; // per moment: region, city, name
+        f.then([&](QDialog&) {
+            vesk::DataGrid* grid = fmObjects->DBG_Objects;
+            const vesk::StoredProc& list = SQL->spStorage_obj;
+            const QFontMetrics fm(grid->font());
+            auto look = [&] {
+                std::vector<Seen> now;
+                for (const QString& field : {u"region"_qs, u"city"_qs, u"name"_qs}) {
+                    int longest = 0;
+                    for (int r = 0; r < list.recordCount(); ++r)
+                        longest = std::max(longest, fm.horizontalAdvance(
+                                                        list.value(r, list.fieldIndex(field)).toString()));
+                    now.push_back({grid->columnWidth(grid->columnOfField(field)), longest});
+                }
+                seen.push_back(now);
+            };
+            look();
+            fmObjects->resize(700, 500);
+            look();
+            fmObjects->resize(1600, 700);
+            look();
+        });
+        w->Fuel_17Click();
+        QCOMPARE(seen.size(), size_t(3));
+        for (size_t m = 0; m < seen.size(); ++m)
+            for (size_t c = 0; c < 3; ++c) {
+                QVERIFY(seen[m][c].longest > 0);
+                QVERIFY2(seen[m][c].width >= seen[m][c].longest,
+                         qPrintable(u"moment %1 column %2: %3 px for text of %4 px"_qs.arg(m).arg(c).arg(
+                             seen[m][c].width).arg(seen[m][c].longest)));
+            }
+        // Wider window, wider shares.
+        QVERIFY(seen[2][2].width > seen[1][2].width);
+    }
+
     void addPresetsTheCascadesAndLandsOnTheNewObject()
     {
         TfmMain* w = f.open(rlFuel, 0, 2);

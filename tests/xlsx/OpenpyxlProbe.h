@@ -2,7 +2,7 @@
 // Reads a saved workbook back with a reader that is not ours (openpyxl) and
 // gives what it saw as JSON: per sheet its merges, column widths, page set-up
 // and, per cell, the value, its type, the cached value of a formula, bold,
-// fill colour, border styles, number format and alignment.
+// font size, fill colour, border styles, number format and alignment.
 
 #include <QFile>
 #include <QJsonArray>
@@ -39,7 +39,7 @@ for ws in wb.worksheets:
             fill = c.fill.fgColor.rgb if c.fill and c.fill.fill_type == "solid" else None
             s["cells"][c.coordinate] = {
                 "v": plain(c.value), "t": c.data_type, "cached": plain(cs[c.coordinate].value),
-                "bold": bool(c.font.b), "fill": fill,
+                "bold": bool(c.font.b), "size": c.font.sz, "fill": fill,
                 "border": [b.left.style, b.top.style, b.bottom.style, b.right.style],
                 "fmt": c.number_format, "h": c.alignment.horizontal, "vert": c.alignment.vertical}
     out["sheets"].append(s)
