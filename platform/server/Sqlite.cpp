@@ -28,6 +28,47 @@ void currentDateTime(sqlite3_context* context, int, sqlite3_value**)
     sqlite3_result_text(context, now.constData(), int(now.size()), SQLITE_TRANSIENT);
 }
 
+// The operator's words for the failures of the catalogue file itself (a full
+// disk, a lock held elsewhere, a file that cannot be opened or written), the
+// file named and what to do; SQLite's own text follows on a line of its own
+// for the administrator. Any other failure is the system's own fault and
+// keeps SQLite's text alone.
+QString explained(int code, const QString& path, const QString& detail)
+{
+    QString words;
+    switch (code & 0xff) {
+    case SQLITE_FULL:
+        words = u"Нет места для записи в каталог «%1»: диск заполнен. Данные не сохранены. "
+                "Освободите место на диске и повторите."_qs;
+        break;
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        words = u"Каталог «%1» занят другой программой или другим рабочим местом. "
+                "Закройте программы, которые его держат, и повторите попытку."_qs;
+        break;
+    case SQLITE_CANTOPEN:
+        words = u"Не удаётся открыть файл каталога «%1». Проверьте, что папка каталога существует "
+                "и у вас есть права на чтение и запись в ней."_qs;
+        break;
+    case SQLITE_READONLY:
+        words = u"Каталог «%1» открыт только для чтения: данные не сохранены. "
+                "Проверьте права на файл каталога и его папку."_qs;
+        break;
+    case SQLITE_IOERR:
+        words = u"Ошибка чтения или записи файла каталога «%1». Проверьте диск, папку каталога "
+                "и права на неё, затем повторите."_qs;
+        break;
+    case SQLITE_NOTADB:
+    case SQLITE_CORRUPT:
+        words = u"Файл «%1» повреждён или не является каталогом. Проверьте путь к каталогу; "
+                "повреждённый каталог восстановите из резервной копии."_qs;
+        break;
+    default:
+        return detail;
+    }
+    return words.arg(path) + u'\n' + detail;
+}
+
 FieldType typeFromDecl(const char* decl)
 {
     if (!decl)
@@ -329,32 +370,43 @@ void createOwnerOnly(const QString& path)
         ::close(fd);
         return;
     }
-    if (errno != EEXIST)
-        throw DatabaseError(u"Cannot create the catalogue file %1: %2"_qs.arg(
-            path, QString::fromLocal8Bit(std::strerror(errno))));
+    if (errno != EEXIST) {
+        const QString detail =
+            u"Cannot create the catalogue file %1: %2"_qs.arg(path, QString::fromLocal8Bit(std::strerror(errno)));
+        throw DatabaseError((errno == ENOSPC ? explained(SQLITE_FULL, path, detail)
+                             : errno == EROFS ? explained(SQLITE_READONLY, path, detail)
+                                              : explained(SQLITE_CANTOPEN, path, detail)));
+    }
 }
 } // namespace
 
-Database::Database(const QString& path, bool create)
+Database::Database(const QString& path, bool create) : path_(path)
 {
     if (create)
         createOwnerOnly(path);
     const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX;
-    const int rc = sqlite3_open_v2(path.toUtf8().constData(), &db_, flags, nullptr);
-    try {
-        if (rc != SQLITE_OK)
-            throw DatabaseError(db_ ? QString::fromUtf8(sqlite3_errmsg(db_)) : QString::fromUtf8(sqlite3_errstr(rc)));
+    int rc = sqlite3_open_v2(path.toUtf8().constData(), &db_, flags, nullptr);
+    QString detail;
+    if (rc != SQLITE_OK) {
+        detail = db_ ? QString::fromUtf8(sqlite3_errmsg(db_)) : QString::fromUtf8(sqlite3_errstr(rc));
+    } else {
         sqlite3_extended_result_codes(db_, 1);
         sqlite3_busy_timeout(db_, 10000);
         sqlite3_progress_handler(db_, 1000, &progressHandler, this);
         sqlite3_create_function(db_, "GETDATE", 0, SQLITE_UTF8, nullptr, &currentDateTime, nullptr, nullptr);
         // The first statement that reads the file: a damaged file fails here.
-        execScript(u"PRAGMA foreign_keys = ON; PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL;"_qs);
-    } catch (const Error& e) {
+        char* error = nullptr;
+        rc = sqlite3_exec(db_, "PRAGMA foreign_keys = ON; PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL;",
+                          nullptr, nullptr, &error);
+        if (rc != SQLITE_OK)
+            detail = QString::fromUtf8(error ? error : sqlite3_errstr(rc));
+        sqlite3_free(error);
+    }
+    if (rc != SQLITE_OK) {
         // The destructor does not run for an object that failed to construct.
         sqlite3_close(db_);
         db_ = nullptr;
-        throw DatabaseError(u"Cannot open the catalogue file %1: %2"_qs.arg(path, e.message()));
+        throw DatabaseError(explained(rc, path, u"Cannot open the catalogue file %1: %2"_qs.arg(path, detail)));
     }
 }
 
@@ -396,7 +448,7 @@ void Database::execScript(const QString& sql)
     if (rc != SQLITE_OK) {
         const QString message = QString::fromUtf8(error ? error : sqlite3_errstr(rc));
         sqlite3_free(error);
-        throw DatabaseError(message);
+        throw DatabaseError(explained(rc, path_, message));
     }
 }
 
@@ -427,7 +479,7 @@ void Database::fail(int code) const
 {
     if ((code & 0xff) == SQLITE_INTERRUPT)
         throw DatabaseError(u"Query timeout expired"_qs);
-    throw DatabaseError(QString::fromUtf8(sqlite3_errmsg(db_)));
+    throw DatabaseError(explained(code, path_, QString::fromUtf8(sqlite3_errmsg(db_))));
 }
 
 // The transaction statements come from the statement cache: every call of

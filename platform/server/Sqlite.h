@@ -83,6 +83,10 @@ public:
     void setDeadline(std::optional<std::chrono::steady_clock::time_point> deadline);
     bool pastDeadline() const;
 
+    // Throws the failure of a call that returned `code`. The failures of the
+    // file itself (full, busy or locked, cannot open, read-only, I/O, damaged)
+    // are told in the operator's words naming the file and what to do, with
+    // SQLite's text on a line after them; the others carry SQLite's text.
     [[noreturn]] void fail(int code) const;
     sqlite3* handle() const { return db_; }
 
@@ -90,6 +94,7 @@ private:
     friend class Statement;
     void giveBack(sqlite3_stmt* stmt);
 
+    QString path_;
     sqlite3* db_ = nullptr;
     std::map<QString, std::vector<sqlite3_stmt*>> cache_; // the idle statements of each text
     std::unordered_map<sqlite3_stmt*, std::vector<sqlite3_stmt*>*> places_; // where each goes back to

@@ -1,7 +1,8 @@
 // The embedded server's guard: who may write, which statements a client may
 // send, the sign-in across reconnects and worker sessions, batches that are
 // one transaction, and the catalogue file itself (its mode, the demo's
-// hashes, damaged, empty and missing files).
+// hashes, damaged, empty and missing files, and its failures told to the
+// operator in Russian).
 
 #include "ServerSignIn.h"
 #include "TestCatalogue.h"
@@ -17,11 +18,14 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QSet>
 #include <QTest>
 #include <QtConcurrent>
 
 #include <any>
+#include <csignal>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 using namespace vesk;
@@ -93,6 +97,35 @@ QVariantMap sortRowBy(const QVariant& user)
 }
 
 int openFileDescriptors() { return int(QDir(u"/proc/self/fd"_qs).entryList(QDir::Files | QDir::System).size()); }
+
+// A failure of the catalogue file, provoked on a small catalogue "f.db" of
+// its own in the folder `dir`.
+using Provoke = std::function<void(const QString& dir, const QString& file)>;
+} // namespace
+Q_DECLARE_METATYPE(Provoke)
+namespace {
+
+// What the provoked failure says; empty when nothing failed.
+QString failureOf(const QString& dir, const Provoke& provoke)
+{
+    const QString file = dir + u"/f.db"_qs;
+    {
+        server::Database db(file, true);
+        db.execScript(u"CREATE TABLE t (x TEXT)"_qs);
+    }
+    try {
+        provoke(dir, file);
+    } catch (const DatabaseError& e) {
+        return e.message();
+    }
+    return {};
+}
+
+// chattr +i: a file even root may not write (root writes past the mode bits).
+bool setImmutable(const QString& path, bool on)
+{
+    return QProcess::execute(u"chattr"_qs, {on ? u"+i"_qs : u"-i"_qs, path}) == 0;
+}
 
 int modeOf(const QString& path)
 {
@@ -591,6 +624,124 @@ private Q_SLOTS:
             }
         }
         QCOMPARE(openFileDescriptors(), before);
+    }
+
+    // The failures of the catalogue file itself, provoked for real, reach the
+    // operator in Russian naming the file and what to do, SQLite's text after.
+    void theCataloguesOwnFailuresAreToldInRussian_data()
+    {
+        QTest::addColumn<Provoke>("provoke");
+        QTest::addColumn<QString>("russian");
+        QTest::addColumn<QString>("sqlite");
+        QTest::addColumn<QString>("named"); // the file the message names, in the folder
+        QTest::newRow("disk full") << Provoke([](const QString&, const QString& file) {
+            server::Database db(file, false);
+            db.execScript(u"PRAGMA max_page_count = 3"_qs);
+            for (int i = 0; i < 100; ++i)
+                db.run(u"INSERT INTO t VALUES (?)"_qs, {QString(u'x').repeated(2000)});
+        }) << u"диск заполнен"_qs << u"database or disk is full"_qs << u"f.db"_qs;
+        QTest::newRow("busy: a write held by another connection")
+            << Provoke([](const QString&, const QString& file) {
+                   server::Database other(file, false);
+                   other.execScript(u"BEGIN IMMEDIATE; INSERT INTO t VALUES ('other')"_qs);
+                   server::Database db(file, false);
+                   db.execScript(u"PRAGMA busy_timeout = 50"_qs);
+                   db.run(u"INSERT INTO t VALUES ('mine')"_qs, {});
+               })
+            << u"занят другой программой"_qs << u"database is locked"_qs << u"f.db"_qs;
+        QTest::newRow("locked: a table read while it is dropped")
+            << Provoke([](const QString&, const QString& file) {
+                   server::Database db(file, false);
+                   db.run(u"INSERT INTO t VALUES ('a'), ('b')"_qs, {});
+                   server::Statement reading = db.prepare(u"SELECT x FROM t"_qs);
+                   QVERIFY(reading.step());
+                   db.execScript(u"DROP TABLE t"_qs);
+               })
+            << u"занят другой программой"_qs << u"database table is locked"_qs << u"f.db"_qs;
+        QTest::newRow("cannot open: the folder is gone") << Provoke([](const QString& dir, const QString&) {
+            server::Database db(dir + u"/gone/f.db"_qs, false);
+        }) << u"Не удаётся открыть файл каталога"_qs << u"unable to open database file"_qs << u"gone/f.db"_qs;
+        QTest::newRow("read-only: an immutable file") << Provoke([](const QString&, const QString& file) {
+            QVERIFY(setImmutable(file, true));
+            const auto release = qScopeGuard([&] { setImmutable(file, false); });
+            server::Database db(file, false);
+            db.run(u"INSERT INTO t VALUES ('x')"_qs, {});
+        }) << u"открыт только для чтения"_qs << u"attempt to write a readonly database"_qs << u"f.db"_qs;
+        QTest::newRow("I/O error: the file size limit") << Provoke([](const QString&, const QString& file) {
+            // Writes past RLIMIT_FSIZE fail with EFBIG (SIGXFSZ ignored), a write error to SQLite.
+            rlimit old{};
+            QVERIFY(::getrlimit(RLIMIT_FSIZE, &old) == 0);
+            const auto handler = std::signal(SIGXFSZ, SIG_IGN);
+            rlimit tight = old;
+            tight.rlim_cur = 1024;
+            const auto restore = qScopeGuard([&] {
+                ::setrlimit(RLIMIT_FSIZE, &old);
+                std::signal(SIGXFSZ, handler);
+            });
+            server::Database db(file, false);
+            QVERIFY(::setrlimit(RLIMIT_FSIZE, &tight) == 0);
+            db.run(u"INSERT INTO t VALUES (?)"_qs, {QString(u'x').repeated(3000)});
+        }) << u"Ошибка чтения или записи файла каталога"_qs << u"disk I/O error"_qs << u"f.db"_qs;
+    }
+    void theCataloguesOwnFailuresAreToldInRussian()
+    {
+        QFETCH(Provoke, provoke);
+        QFETCH(QString, russian);
+        QFETCH(QString, sqlite);
+        QFETCH(QString, named);
+        QTemporaryDir dir;
+        if (QByteArray(QTest::currentDataTag()).startsWith("read-only")) {
+            QFile probe(dir.filePath(u"probe"_qs));
+            QVERIFY(probe.open(QIODevice::WriteOnly));
+            probe.close();
+            if (!setImmutable(probe.fileName(), true))
+                QSKIP("chattr +i is not available (no ext4-like file system or no CAP_LINUX_IMMUTABLE)");
+            setImmutable(probe.fileName(), false);
+        }
+        const QString message = failureOf(dir.path(), provoke);
+        if (QTest::currentTestFailed())
+            return;
+        const QStringList lines = message.split(u'\n');
+        QVERIFY2(lines.size() == 2, qPrintable(message));
+        QVERIFY2(lines[0].contains(russian), qPrintable(message));
+        QVERIFY2(lines[0].contains(u"«%1/%2»"_qs.arg(dir.path(), named)), qPrintable(message));
+        QVERIFY2(lines[1].contains(sqlite), qPrintable(message));
+    }
+
+    // The client gets the server's words as they are: a write to a catalogue
+    // file that may not be written, through a signed-in connection.
+    void theClientGetsTheOperatorsWords()
+    {
+        testing::TestCatalogue own;
+        Connection conn;
+        conn.setConnectionString(own.connectionString());
+        QVERIFY(testing::signInOnServer(conn, 1));
+        conn.close();
+        if (!setImmutable(own.file(), true))
+            QSKIP("chattr +i is not available (no ext4-like file system or no CAP_LINUX_IMMUTABLE)");
+        const auto release = qScopeGuard([&] { setImmutable(own.file(), false); });
+        Query q(u"qUpdate"_qs);
+        q.setConnection(&conn);
+        q.setSql(kStamp);
+        q.paramByName(u"code"_qs) = 1;
+        try {
+            q.execSql();
+            QFAIL("an immutable catalogue was written");
+        } catch (const DatabaseError& e) {
+            QVERIFY2(e.message().startsWith(u"Каталог «%1» открыт только для чтения"_qs.arg(own.file())),
+                     qPrintable(e.message()));
+        }
+    }
+
+    // Any other failure is the system's own and keeps SQLite's text alone.
+    void otherFailuresKeepSqlitesText()
+    {
+        QTemporaryDir dir;
+        const QString message = failureOf(dir.path(), [](const QString&, const QString& file) {
+            server::Database db(file, false);
+            db.run(u"INSERT INTO nowhere VALUES (1)"_qs, {});
+        });
+        QCOMPARE(message, u"no such table: nowhere"_qs);
     }
 
     void aMissingOrEmptyCatalogueIsReportedAndNotMade()
