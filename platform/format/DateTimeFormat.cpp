@@ -264,18 +264,33 @@ std::optional<QDateTime> parseDateTime(QStringView text)
     return QDateTime(date, time);
 }
 
+namespace {
+// The short date as an operator is asked to type it: "дд.мм.гггг".
+QString datePattern()
+{
+    const QChar s = RegionalSettings::current().dateSeparator;
+    return u"дд"_qs + s + u"мм"_qs + s + u"гггг"_qs;
+}
+QChar timeSeparator() { return RegionalSettings::current().timeSeparator; }
+} // namespace
+
 QDateTime strToDateTime(QStringView text)
 {
     if (auto v = parseDateTime(text.trimmed()))
         return *v;
-    throw ConversionError(u"'%1' is not a valid date and time"_qs.arg(shownInput(text)));
+    throw ConversionError(conversionMessage(text,
+                                            u"%1 не является датой и временем. Введите их в виде %2."_qs.arg(
+                                                u"%1"_qs, datePattern() + u" чч"_qs + timeSeparator() + u"мм"_qs),
+                                            u"%1 is not a valid date and time"_qs));
 }
 
 QDate strToDate(QStringView text)
 {
     const auto v = parseDateTime(text.trimmed());
     if (!v || v->time() != QTime(0, 0))
-        throw ConversionError(u"'%1' is not a valid date"_qs.arg(shownInput(text)));
+        throw ConversionError(conversionMessage(
+            text, u"%1 не является датой. Введите дату в виде %2."_qs.arg(u"%1"_qs, datePattern()),
+            u"%1 is not a valid date"_qs));
     return v->date();
 }
 

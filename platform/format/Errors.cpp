@@ -22,4 +22,10 @@ QString shownInput(QStringView text)
     return shown;
 }
 
+QString conversionMessage(QStringView text, const QString& russian, const QString& english)
+{
+    const QString shown = shownInput(text);
+    return russian.arg(u"«"_qs + shown + u"»"_qs) + u'\n' + english.arg(u"'"_qs + shown + u"'"_qs);
+}
+
 } // namespace vesk

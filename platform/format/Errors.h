@@ -37,4 +37,10 @@ public:
 inline constexpr qsizetype kShownInputLength = 40;
 QString shownInput(QStringView text);
 
+// The message of a text that does not convert: the operator's line (the
+// text quoted «» through shownInput into `russian`'s %1, with what to type
+// instead), then the English line for the administrator (`english`'s %1 in
+// '').
+QString conversionMessage(QStringView text, const QString& russian, const QString& english);
+
 } // namespace vesk

@@ -131,14 +131,19 @@ double strToFloat(QStringView text)
 {
     if (auto v = parseFloat(text.trimmed()))
         return *v;
-    throw ConversionError(u"'%1' is not a valid floating point value"_qs.arg(shownInput(text)));
+    throw ConversionError(conversionMessage(text,
+                                            u"%1 не является числом. Введите число цифрами, дробную часть "
+                                            "через запятую (например, 12,5)."_qs,
+                                            u"%1 is not a valid floating point value"_qs));
 }
 
 int strToInt(QStringView text)
 {
     const auto v = parseInteger(text.trimmed());
     if (!v || *v < std::numeric_limits<int>::min() || *v > std::numeric_limits<int>::max())
-        throw ConversionError(u"'%1' is not a valid integer value"_qs.arg(shownInput(text)));
+        throw ConversionError(conversionMessage(
+            text, u"%1 не является целым числом. Введите целое число цифрами, без запятой и пробелов."_qs,
+            u"%1 is not a valid integer value"_qs));
     return int(*v);
 }
 

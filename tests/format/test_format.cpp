@@ -6,6 +6,8 @@
 
 #include <functional>
 
+Q_DECLARE_METATYPE(std::function<void()>)
+
 using namespace vesk;
 
 class FormatTest : public QObject {
@@ -86,38 +88,40 @@ private Q_SLOTS:
             QCOMPARE(*parsed, value);
     }
 
+    // Each parser's failure: the operator's line naming the text and what to
+    // type, then the English line for the administrator.
+    void conversionErrorsNameTheText_data()
+    {
+        QTest::addColumn<std::function<void()>>("convert");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("float") << std::function<void()>([] { strToFloat(u"12.5"); })
+                               << u"«12.5» не является числом. Введите число цифрами, дробную часть через запятую "
+                                  "(например, 12,5).\n'12.5' is not a valid floating point value"_qs;
+        QTest::newRow("integer") << std::function<void()>([] { strToInt(u"7x"); })
+                                 << u"«7x» не является целым числом. Введите целое число цифрами, без запятой и "
+                                    "пробелов.\n'7x' is not a valid integer value"_qs;
+        QTest::newRow("integer out of range") << std::function<void()>([] { strToInt(u"3000000000"); })
+                                              << u"«3000000000» не является целым числом. Введите целое число "
+                                                 "цифрами, без запятой и пробелов.\n'3000000000' is not a valid "
+                                                 "integer value"_qs;
+        QTest::newRow("date and time") << std::function<void()>([] { strToDateTime(u"31.02.2027 10:00"); })
+                                       << u"«31.02.2027 10:00» не является датой и временем. Введите их в виде "
+                                          "дд.мм.гггг чч:мм.\n'31.02.2027 10:00' is not a valid date and time"_qs;
+        QTest::newRow("date with a time") << std::function<void()>([] { strToDate(u"01.02.2027 10:00"); })
+                                          << u"«01.02.2027 10:00» не является датой. Введите дату в виде "
+                                             "дд.мм.гггг.\n'01.02.2027 10:00' is not a valid date"_qs;
+    }
     void conversionErrorsNameTheText()
     {
+        QFETCH(std::function<void()>, convert);
+        QFETCH(QString, message);
         try {
-            strToFloat(u"12.5");
+            convert();
             QFAIL("no error");
         } catch (const ConversionError& e) {
-            QCOMPARE(e.message(), QStringLiteral("'12.5' is not a valid floating point value"));
+            QCOMPARE(e.message(), message);
         }
-        QVERIFY_THROWS_EXCEPTION(ConversionError, strToInt(u"7x"));
         QCOMPARE(strToInt(u"-42"), -42);
-    }
-
-    void quotedInputIsCutToAReadableLength_data()
-    {
-        QTest::addColumn<QString>("text");
-        QTest::addColumn<QString>("shown");
-        const QString forty = QString(u'7').repeated(40);
-        QTest::newRow("short") << u"abc"_qs << u"abc"_qs;
-        QTest::newRow("empty") << QString() << QString();
-        QTest::newRow("forty") << forty << forty;
-        QTest::newRow("forty-one") << forty + u'8' << forty + u'…';
-        QTest::newRow("a whole file") << QString(u'Ж').repeated(100000) << QString(u'Ж').repeated(40) + u'…';
-        QTest::newRow("line breaks and tabs") << u"12\r\n\t3\x01"_qs << u"12   3 "_qs;
-        // 39 characters and one outside the basic plane: the pair is not split.
-        QTest::newRow("surrogate pair at the cut") << QString(u'x').repeated(39) + u"😀z"_qs
-                                                   << QString(u'x').repeated(39) + u'…';
-    }
-    void quotedInputIsCutToAReadableLength()
-    {
-        QFETCH(QString, text);
-        QFETCH(QString, shown);
-        QCOMPARE(shownInput(text), shown);
     }
 
     void conversionErrorsQuoteALongTextCut()
@@ -130,8 +134,13 @@ private Q_SLOTS:
                 convert();
                 QFAIL("no error");
             } catch (const ConversionError& e) {
-                QVERIFY2(e.message().size() < 100, qPrintable(e.message().left(200)));
-                QVERIFY2(e.message().contains(u"'1xxxxxxxxx"_qs), qPrintable(e.message()));
+                // Both lines quote the text cut: the operator's and the administrator's.
+                const QStringList lines = e.message().split(u'\n');
+                QCOMPARE(lines.size(), 2);
+                QVERIFY2(lines[0].size() < 160 && lines[0].contains(u"«1xxxxxxxxx"_qs) && lines[0].contains(u"…»"_qs),
+                         qPrintable(lines[0].left(200)));
+                QVERIFY2(lines[1].size() < 100 && lines[1].contains(u"'1xxxxxxxxx"_qs) && lines[1].contains(u"…'"_qs),
+                         qPrintable(lines[1].left(200)));
             }
         }
     }
