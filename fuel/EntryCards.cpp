@@ -98,4 +98,24 @@ std::optional<QString> quantityParam(const QLineEdit* edit, QWidget* card)
     return text;
 }
 
+bool choicesMade(QWidget* card, std::initializer_list<RequiredChoice> required)
+{
+    QStringList missing;
+    vesk::ui::LookupList* first = nullptr;
+    for (const RequiredChoice& r : required)
+        if (r.lookup->keyValue().isNull()) {
+            missing << r.name;
+            if (!first)
+                first = r.lookup;
+        }
+    if (missing.isEmpty())
+        return true;
+    const QString last = missing.takeLast();
+    const QString named = missing.isEmpty() ? last : missing.join(u", "_qs) + u" и "_qs + last;
+    vesk::ui::showMessage(u"Выберите %1."_qs.arg(named), card);
+    if (first->isEnabled())
+        first->setFocus();
+    return false;
+}
+
 } // namespace fuelentry

@@ -7,6 +7,7 @@
 #include <QDateTime>
 #include <QString>
 #include <QVariant>
+#include <initializer_list>
 #include <optional>
 
 class QLabel;
@@ -64,6 +65,18 @@ int keyInt(const QVariant& key);
 // with its decimal comma, "0" for an empty edit. A text that is no number
 // (a lone ",") is none: the card says "Неверное количество" and sends nothing.
 std::optional<QString> quantityParam(const QLineEdit* edit, QWidget* card);
+
+// A lookup a save needs, with how the card's message names it: what to
+// choose and the label it stands under ("объект-получатель («Куда»)").
+struct RequiredChoice {
+    vesk::ui::LookupList* lookup;
+    QString name;
+};
+// Whether every lookup has a choice. When one has none the card says which
+// to choose ("Выберите объект-получатель («Куда») и топливо («Вид топлива»).")
+// and the focus goes to the first of them: nothing is sent and the card
+// stays open with what was typed.
+bool choicesMade(QWidget* card, std::initializer_list<RequiredChoice> required);
 
 // The number a number edit or a stock text holds, read with the decimal
 // comma; none for an empty text or one that is no number.

@@ -340,10 +340,9 @@ void TfmComing::BOkClick()
         data->setFocus();
         return;
     }
-    if (Storage_in->keyValue().isNull() || fuel->keyValue().isNull()) {
-        vesk::ui::showError(u"Could not convert variant of type (Null) into type (Integer)"_qs);
+    if (!fuelentry::choicesMade(this, {{Storage_in, u"объект-получатель («Куда»)"_qs},
+                                       {fuel, u"топливо («Вид топлива»)"_qs}}))
         return;
-    }
     const std::optional<QString> quantity = fuelentry::quantityParam(volume, this);
     if (!quantity)
         return;

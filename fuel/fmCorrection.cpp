@@ -275,10 +275,9 @@ void TfmCorrection::BOkClick()
         data->setFocus();
         return;
     }
-    if (Storage->keyValue().isNull() || fuel->keyValue().isNull()) {
-        vesk::ui::showError(u"Could not convert variant of type (Null) into type (Integer)"_qs);
+    if (!fuelentry::choicesMade(this, {{Storage, u"объект («Объект»)"_qs},
+                                       {fuel, u"топливо («Вид топлива»)"_qs}}))
         return;
-    }
     const std::optional<QString> quantity = fuelentry::quantityParam(volume, this);
     if (!quantity)
         return;

@@ -266,10 +266,9 @@ void TfmCounter::BOkClick()
         data->setFocus();
         return;
     }
-    if (Storage->keyValue().isNull() || fuel->keyValue().isNull()) {
-        vesk::ui::showError(u"Could not convert variant of type (Null) into type (Integer)"_qs);
+    if (!fuelentry::choicesMade(this, {{Storage, u"объект («Объект»)"_qs},
+                                       {fuel, u"топливо («Вид топлива»)"_qs}}))
         return;
-    }
     // An edit left holding no number reads as 0, also when "Применить" is
     // reached without leaving it.
     for (QLineEdit* edit : {volume, temp, pressure})

@@ -2,8 +2,9 @@
 // catalogue: a delivery from outside, a delivery from the warehouse and a
 // transfer between two objects, each seen in the overview's figures; the
 // clamp, the date rule, an edit, a refusal that keeps the card open, the
-// remembered choices and the viewer. Client and server run on one fixed day
-// (a weekday mid-month, mid-morning), whatever the day the test runs on.
+// remembered choices, an unchosen destination named, and the viewer. Client
+// and server run on one fixed day (a weekday mid-month, mid-morning),
+// whatever the day the test runs on.
 
 #include "EntryFixture.h"
 #include "format/Clock.h"
@@ -342,6 +343,37 @@ private Q_SLOTS:
         QCOMPARE(EntryFixture::overviewValue("code").toInt(), 2);
         QCOMPARE(EntryFixture::overviewValue("code_fuel").toInt(), 2);
         QVERIFY(!SQL->spCity_out.isOpen() && !SQL->spFuel_storage.isOpen());
+    }
+
+    // A remembered settlement of the destination no longer listed leaves the
+    // destination and the fuel unchosen: the card names them and keeps what
+    // was typed; chosen, the same card saves.
+    void anUnchosenDestinationIsNamedAndTheCardStaysOpen()
+    {
+        OperatorContext.CityInCode = 99;
+        OperatorContext.StorageInCode = 0;
+        const int count = movements();
+        f.run(u"Fuel_1Click"_qs, [&](QDialog& d) {
+            auto* c = static_cast<TfmComing*>(&d);
+            QVERIFY(!c->Storage_in->hasChoice() && !c->fuel->hasChoice());
+            QVERIFY(EntryFixture::choose(c->City_out, u"Верхний"_qs));
+            QVERIFY(EntryFixture::choose(c->Storage_out, u"Склад угля"_qs));
+            EntryFixture::type(c->volume, u"4"_qs);
+            c->BOk->click();
+            QCOMPARE(f.messages(),
+                     QStringList{u"Выберите объект-получатель («Куда») и топливо («Вид топлива»)."_qs});
+            QVERIFY(d.isVisible());
+            QCOMPARE(QApplication::focusWidget(), c->Storage_in);
+            QCOMPARE(c->volume->text(), u"4"_qs);
+            QCOMPARE(c->Storage_out->keyValue().toInt(), kWarehouse);
+            QCOMPARE(movements(), count);
+            QVERIFY(EntryFixture::choose(c->City_in, u"Верхний"_qs));
+            QVERIFY(EntryFixture::choose(c->Storage_in, u"Котельная №1"_qs));
+            QCOMPARE(c->fuel->keyValue().toInt(), kCoal);
+            c->BOk->click();
+        });
+        QCOMPARE(movements(), count + 1);
+        QCOMPARE(quantityOf(EntryFixture::scalar(u"SELECT MAX(code) FROM coming"_qs).toInt()), 4.0);
     }
 
     void theViewerCannotSave()

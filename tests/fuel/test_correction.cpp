@@ -143,6 +143,30 @@ private Q_SLOTS:
         });
     }
 
+    // Another workstation closes the row's object after the overview was
+    // loaded: the opening-stock double-click finds no such active object, and
+    // "Применить" names the fields to choose, the card keeping what was typed.
+    void aClosedObjectIsNamedAndTheCardStaysOpen()
+    {
+        QVERIFY(f.goToOverviewRow(1, 1));
+        EntryFixture::exec(u"UPDATE storage SET active = 0 WHERE code = 1"_qs);
+        const int count = corrections();
+        f.run(u"DBGrid1DblClick_saldo_n"_qs, [&](QDialog& d) {
+            auto* c = static_cast<TfmCorrection*>(&d);
+            QVERIFY(!c->Storage->hasChoice());
+            c->volume->setFocus();
+            EntryFixture::type(c->volume, u"-2"_qs);
+            c->BOk->click();
+            QCOMPARE(f.messages(), QStringList{u"Выберите объект («Объект»)."_qs});
+            QVERIFY(d.isVisible());
+            QCOMPARE(QApplication::focusWidget(), c->Storage);
+            QCOMPARE(c->volume->text(), u"-2"_qs);
+            d.reject();
+        });
+        EntryFixture::exec(u"UPDATE storage SET active = 1 WHERE code = 1"_qs);
+        QCOMPARE(corrections(), count);
+    }
+
     void theViewerCannotSave()
     {
         f.close();

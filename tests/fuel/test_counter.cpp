@@ -228,6 +228,25 @@ private Q_SLOTS:
         QVERIFY(readingOn(kToday.addDays(-1), "value", 70, kGas).isNull());
     }
 
+    // Opened on a row of an object that burns no gas, the card finds no
+    // gas-meter object nor fuel: "Применить" names them and the card stays open.
+    void anObjectWithoutGasLeavesTheFuelToChoose()
+    {
+        QVERIFY(f.goToOverviewRow(kCoalHouse, kCoal));
+        const int readings = EntryFixture::scalar(u"SELECT COUNT(*) FROM counter"_qs).toInt();
+        f.run(u"BCountersAddClick"_qs, [&](QDialog& d) {
+            auto* c = static_cast<TfmCounter*>(&d);
+            QVERIFY(!c->Storage->hasChoice() && !c->fuel->hasChoice());
+            EntryFixture::type(c->volume, u"12"_qs);
+            c->BOk->click();
+            QCOMPARE(f.messages(), QStringList{u"Выберите объект («Объект») и топливо («Вид топлива»)."_qs});
+            QVERIFY(d.isVisible());
+            QCOMPARE(c->volume->text(), u"12"_qs);
+            d.reject();
+        });
+        QCOMPARE(EntryFixture::scalar(u"SELECT COUNT(*) FROM counter"_qs).toInt(), readings);
+    }
+
     void theViewerCannotSave()
     {
         f.close();

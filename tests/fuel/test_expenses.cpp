@@ -206,6 +206,27 @@ private Q_SLOTS:
         QCOMPARE(entries(), count);
     }
 
+    // Another workstation closes the row's object after the overview was
+    // loaded: the card finds no such active object and names the field.
+    void aClosedObjectIsNamedAndTheCardStaysOpen()
+    {
+        QVERIFY(f.goToOverviewRow(kBehind, kBehindFuel));
+        EntryFixture::exec(u"UPDATE storage SET active = 0 WHERE code = :c"_qs, {{u"c"_qs, kBehind}});
+        const int count = entries();
+        f.run(u"BExpAddClick"_qs, [&](QDialog& d) {
+            auto* c = static_cast<TfmExpenses*>(&d);
+            QVERIFY(!c->Storage->hasChoice());
+            EntryFixture::type(c->volume, u"3"_qs);
+            c->BOk->click();
+            QCOMPARE(f.messages(), QStringList{u"Выберите объект («Откуда»)."_qs});
+            QVERIFY(d.isVisible());
+            QCOMPARE(c->volume->text(), u"3"_qs);
+            d.reject();
+        });
+        EntryFixture::exec(u"UPDATE storage SET active = 1 WHERE code = :c"_qs, {{u"c"_qs, kBehind}});
+        QCOMPARE(entries(), count);
+    }
+
     void theViewerCannotSave()
     {
         f.close();
