@@ -257,7 +257,12 @@ private Q_SLOTS:
             while (!s.steps.isEmpty() && !QTest::currentTestFailed()) {
                 if (!add)
                     goToLimit(2, 2);
+                const qsizetype left = s.steps.size();
                 QTest::mouseClick(add ? fmPlans->BitBtn1 : fmPlans->BitBtn2, Qt::LeftButton);
+                if (s.steps.size() == left) { // the card did not come: stop rather than click for ever
+                    QTest::qFail("the card did not open", __FILE__, __LINE__);
+                    break;
+                }
             }
             d.reject();
         };

@@ -238,7 +238,12 @@ private Q_SLOTS:
             while (!s.steps.isEmpty() && !QTest::currentTestFailed()) {
                 if (!add)
                     goTo(1);
+                const qsizetype left = s.steps.size();
                 QTest::mouseClick(add ? fmTGsmPlans->BitBtn1 : fmTGsmPlans->BitBtn2, Qt::LeftButton);
+                if (s.steps.size() == left) { // the card did not come: stop rather than click for ever
+                    QTest::qFail("the card did not open", __FILE__, __LINE__);
+                    break;
+                }
             }
             d.reject();
         };
