@@ -267,7 +267,14 @@ void TfmComing::fuelClick() { RefBalance(); }
 
 void TfmComing::RefBalance()
 {
-    balance->setText(fuelentry::stockText(fuelentry::readStock(Storage_out->heldKey(), fuel->heldKey())));
+    // A movement from an object to itself is booked as a delivery from
+    // outside: no source stock to keep within, as for a source of 0.
+    const QVariant source = Storage_out->heldKey();
+    if (!source.isNull() && source == Storage_in->heldKey()) {
+        balance->setText(QString());
+        return;
+    }
+    balance->setText(fuelentry::stockText(fuelentry::readStock(source, fuel->heldKey())));
 }
 
 // ---- The clamp while typing --------------------------------------------------------

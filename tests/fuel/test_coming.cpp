@@ -12,6 +12,7 @@
 #include "fuel/fmComing1.h"
 
 #include <QApplication>
+#include <cmath>
 
 using vesk::testing::EntryFixture;
 
@@ -117,6 +118,32 @@ private Q_SLOTS:
         // The card is ready for the next opening.
         QVERIFY(fmComing->City_in->isEnabled() && fmComing->data->isEnabled());
         QVERIFY(opened.secsTo(vesk::currentDateTime()) < 60);
+    }
+
+    // "Добавить" presets the last source; when that is the row's own object,
+    // the server books the movement as a delivery from outside, so the card
+    // keeps it within no stock.
+    void aSourceThatIsTheObjectItselfIsNoStockToKeepWithin()
+    {
+        QVERIFY(f.goToOverviewRow(kBoiler, kCoal));
+        OperatorContext.CityOutCode = 1;
+        OperatorContext.StorageOutCode = kBoiler;
+        const double stock = EntryFixture::overviewValue("saldo_k").toDouble();
+        const double delivered = EntryFixture::overviewValue("nach").toDouble();
+        const double quantity = std::floor(stock) + 100;
+        f.run(u"BComAddClick"_qs, [&](QDialog& d) {
+            auto* c = static_cast<TfmComing*>(&d);
+            QCOMPARE(c->Storage_out->heldKey().toInt(), kBoiler);
+            QCOMPARE(c->balance->text(), QString());
+            EntryFixture::type(c->volume, vesk::floatToStr(quantity));
+            QVERIFY(f.messages().isEmpty());
+            QCOMPARE(c->volume->text(), vesk::floatToStr(quantity));
+            c->BOk->click();
+        });
+        QCOMPARE(EntryFixture::overviewValue("nach").toDouble(), delivered + quantity);
+        QCOMPARE(EntryFixture::overviewValue("saldo_k").toDouble(), stock + quantity);
+        OperatorContext.CityOutCode = 0;
+        OperatorContext.StorageOutCode = 0;
     }
 
     // A movement from the warehouse is a delivery for the boiler house and a
