@@ -124,7 +124,7 @@ TfmT::TfmT(QWidget* parent) : FixedForm(parent, u"Температура нас.
 
 bool TfmT::typedTextReads() const
 {
-    const QString t = editor_ ? editor_->text().trimmed() : QString();
+    const QString t = editor() ? editor()->text().trimmed() : QString();
     return t.isEmpty() || vesk::parseFloat(t).has_value();
 }
 
@@ -132,13 +132,13 @@ bool TfmT::eventFilter(QObject* watched, QEvent* event)
 {
     bool swallowed = false;
     vesk::guarded([&] {
-        const bool editing = editor_ && editor_->isVisible();
+        const bool editing = editor() && editor()->isVisible();
         if (watched == DBGridEh1->view()->viewport()) {
             if (event->type() == QEvent::ChildPolished) {
                 // Filtered after the grid's own handling of the editor is set up, so seen first.
                 auto* e = qobject_cast<QLineEdit*>(static_cast<QChildEvent*>(event)->child());
-                if (e && e != editor_) {
-                    editor_ = e;
+                if (e && e != editor()) {
+                    editorWidget_ = e;
                     refusedText_.reset();
                     e->installEventFilter(this);
                     connect(e, &QLineEdit::textEdited, this, [this] { refusedText_.reset(); });
@@ -147,15 +147,15 @@ bool TfmT::eventFilter(QObject* watched, QEvent* event)
                        && editing && !typedTextReads()) {
                 // A click elsewhere in the grid leaves the cell as Enter would: refused once, the editor kept.
                 swallowed = true;
-                if (refusedText_ != editor_->text()) {
+                if (refusedText_ != editor()->text()) {
                     QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
-                    QCoreApplication::sendEvent(editor_, &enter);
-                    refusedText_ = editor_ ? std::optional(editor_->text()) : std::nullopt;
+                    QCoreApplication::sendEvent(editor(), &enter);
+                    refusedText_ = editor() ? std::optional(editor()->text()) : std::nullopt;
                 }
             }
             return;
         }
-        if (watched != editor_ || !editing)
+        if (watched != editor() || !editing)
             return;
         bool leaves = event->type() == QEvent::FocusOut, arrow = false;
         if (event->type() == QEvent::KeyPress) {
@@ -166,7 +166,7 @@ bool TfmT::eventFilter(QObject* watched, QEvent* event)
         }
         if (!leaves || typedTextReads())
             return;
-        if (refusedText_ == editor_->text()) {
+        if (refusedText_ == editor()->text()) {
             swallowed = true; // told already: the editor keeps the text, nothing is reported again
             return;
         }
@@ -174,9 +174,9 @@ bool TfmT::eventFilter(QObject* watched, QEvent* event)
             // An arrow leaves the cell as Enter does: the grid refuses the text and keeps the editor.
             swallowed = true;
             QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
-            QCoreApplication::sendEvent(editor_, &enter);
+            QCoreApplication::sendEvent(editor(), &enter);
         }
-        refusedText_ = editor_ ? std::optional(editor_->text()) : std::nullopt;
+        refusedText_ = editor() ? std::optional(editor()->text()) : std::nullopt;
     });
     return swallowed || FixedForm::eventFilter(watched, event);
 }

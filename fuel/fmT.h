@@ -53,8 +53,11 @@ protected:
 private:
     // The temperature's editor of the grid and the text it last refused:
     // a non-number is reported once, whichever way the operator leaves the
-    // cell, and the editor stays open with it.
-    QPointer<QLineEdit> editor_;
+    // cell, and the editor stays open with it. The editor is kept as a
+    // widget: while it is being destroyed it is no QLineEdit any more, and
+    // editor() gives nothing.
+    QPointer<QWidget> editorWidget_;
+    QLineEdit* editor() const { return qobject_cast<QLineEdit*>(editorWidget_.data()); }
     std::optional<QString> refusedText_;
     bool typedTextReads() const;
     // Closes, refreshes and reopens the grid's list for the chosen branch and day.
