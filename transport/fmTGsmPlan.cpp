@@ -33,7 +33,7 @@ double round3(double v) { return std::round(v * 1000) / 1000; }
 
 } // namespace
 
-TfmTGsmPlan::TfmTGsmPlan(QWidget* parent) : FixedForm(parent, QString(), 640, 455)
+TfmTGsmPlan::TfmTGsmPlan(QWidget* parent) : FixedForm(parent, QString(), 640, 485)
 {
     setObjectName(u"fmTGsmPlan"_qs);
     auto edit = [this](const char* name, const QString& label, int x, int y, int labelWidth, int width,
@@ -74,7 +74,8 @@ TfmTGsmPlan::TfmTGsmPlan(QWidget* parent) : FixedForm(parent, QString(), 640, 45
     SpeedButton1->setText(u"÷"_qs);
     SpeedButton1->setToolTip(u"Разбить"_qs);
 
-    auto* group = place(new QGroupBox(u"По месяцам"_qs), 8, 246, 624, 168);
+    // Six rows of months and the half-year sums under them, inside the frame.
+    auto* group = place(new QGroupBox(u"По месяцам"_qs), 8, 246, 624, 198);
     group->setObjectName(u"GroupBox1"_qs);
     for (int i = 0; i < 12; ++i) {
         const int col = i / 6, row = i % 6;
@@ -105,9 +106,9 @@ TfmTGsmPlan::TfmTGsmPlan(QWidget* parent) : FixedForm(parent, QString(), 640, 45
     };
     god1 = sum("god1", u"1 полугодие"_qs, 12);
     god2 = sum("god2", u"2 полугодие"_qs, 322);
-    BOk = place(new QPushButton(u"Применить"_qs), 442, 422, 92, 27);
+    BOk = place(new QPushButton(u"Применить"_qs), 442, 452, 92, 27);
     BOk->setObjectName(u"BOk"_qs);
-    BCancel = place(new QPushButton(u"Отмена"_qs), 540, 422, 92, 27);
+    BCancel = place(new QPushButton(u"Отмена"_qs), 540, 452, 92, 27);
     BCancel->setObjectName(u"BCancel"_qs);
     BOk->setAutoDefault(false);
     BCancel->setAutoDefault(false);

@@ -16,6 +16,7 @@
 #include "transport/fmTGsmPlans.h"
 #include "ui/LookupList.h"
 
+#include <QGroupBox>
 #include <QToolButton>
 #include <cmath>
 
@@ -90,6 +91,20 @@ private Q_SLOTS:
         QVERIFY(shows_.empty());
         for (vesk::StoredProc* l : {&SQL->spTGsmPlan, &SQL->SpOrg, &SQL->spTSeason, &SQL->spTVid_ts})
             QVERIFY(!l->isOpen());
+    }
+
+    // The half-year sums sit inside the months' frame, the buttons under it.
+    void theHalfYearSumsLieInsideTheirFrame()
+    {
+        start(rlAdmin, 0, 1, 1);
+        const auto* group = card().findChild<QGroupBox*>(u"GroupBox1"_qs);
+        QVERIFY(group);
+        for (QWidget* w : {static_cast<QWidget*>(card().god1), static_cast<QWidget*>(card().god2)})
+            QVERIFY2(group->contentsRect().contains(w->geometry()), qPrintable(w->objectName()));
+        for (QWidget* w : {static_cast<QWidget*>(card().BOk), static_cast<QWidget*>(card().BCancel)}) {
+            QVERIFY(card().rect().contains(w->geometry()));
+            QVERIFY(!w->geometry().intersects(group->geometry()));
+        }
     }
 
     void theNormFromTheVehicle_data()
