@@ -11,6 +11,7 @@
 // was. Client and server run on one fixed day.
 
 #include "EntryFixture.h"
+#include "ModalBoxes.h"
 #include "format/Clock.h"
 #include "format/NumberFormat.h"
 #include "fuel/fmCounters.h"
@@ -25,45 +26,15 @@
 #include <map>
 
 using vesk::testing::EntryFixture;
+using vesk::testing::ModalBoxes;
+using vesk::testing::round3;
+using vesk::testing::shownNumber;
 
 namespace {
 
 const QDate kToday(2027, 1, 20);
 const QDate kDay = kToday.addDays(-1); // the first day the forms offer
 constexpr int kHeadOfficeOperator = 2, kViewer = 4;
-
-// Message boxes as the operator meets them: each is shown modally over the
-// form, in a loop of its own, and answered from the seam's queue; while it is
-// open it has the activation and the focus, and once it is closed the form
-// gets them back, a moment later, as from the window manager.
-class ModalBoxes : public vesk::ui::ScriptedDialogs {
-public:
-    int focusTaken = 0; // the boxes that had the focus while open
-
-    QMessageBox::StandardButton message(QWidget* parent, const vesk::ui::MessageRequest& request) override
-    {
-        const QMessageBox::StandardButton answer = ScriptedDialogs::message(parent, request);
-        QWidget* owner = parent ? parent->window() : QApplication::activeWindow();
-        QMessageBox box(owner);
-        box.setText(request.text);
-        box.setStandardButtons(request.buttons);
-        QTimer::singleShot(0, &box, [this, &box, answer] {
-            QApplication::setActiveWindow(&box);
-            focusTaken += box.isAncestorOf(QApplication::focusWidget());
-            box.done(answer);
-        });
-        box.exec();
-        if (owner)
-            QTimer::singleShot(0, owner, [owner] { QApplication::setActiveWindow(owner); });
-        return answer;
-    }
-};
-
-// A number as a row shows it and as the form commits it: a text that is no
-// number (empty, "-", ",", "-,") is 0.
-double shownNumber(const QString& text) { return vesk::parseFloat(text.trimmed()).value_or(0.0); }
-
-double round3(double v) { return std::round(v * 1000) / 1000; }
 
 QVariant storedOnTheDay(const char* table, const char* column, int storage, int fuel)
 {

@@ -9,6 +9,7 @@
 // sums of what was stored. Client and server run on one fixed day.
 
 #include "FuelFormsFixture.h"
+#include "ModalBoxes.h"
 #include "format/Clock.h"
 #include "format/NumberFormat.h"
 #include "fuel/fmPlan.h"
@@ -23,36 +24,13 @@
 #include <cmath>
 
 using vesk::testing::FuelFormsFixture;
+using vesk::testing::ModalBoxes;
+using vesk::testing::round3;
+using vesk::testing::shownNumber;
 
 namespace {
 
 constexpr int kSeasonMonths[12] = {7, 8, 9, 10, 11, 12, 1, 2, 3, 4, 5, 6};
-
-// Message boxes as the operator meets them: shown modally over the card in a
-// loop of their own, holding the activation and the focus while open; the
-// card gets them back a moment after the box closes.
-class ModalBoxes : public vesk::ui::ScriptedDialogs {
-public:
-    QMessageBox::StandardButton message(QWidget* parent, const vesk::ui::MessageRequest& request) override
-    {
-        const QMessageBox::StandardButton answer = ScriptedDialogs::message(parent, request);
-        QWidget* owner = parent ? parent->window() : QApplication::activeWindow();
-        QMessageBox box(owner);
-        box.setText(request.text);
-        box.setStandardButtons(request.buttons);
-        QTimer::singleShot(0, &box, [&box, answer] {
-            QApplication::setActiveWindow(&box);
-            box.done(answer);
-        });
-        box.exec();
-        if (owner)
-            QTimer::singleShot(0, owner, [owner] { QApplication::setActiveWindow(owner); });
-        return answer;
-    }
-};
-
-double shownNumber(const QString& text) { return vesk::parseFloat(text.trimmed()).value_or(0.0); }
-double round3(double v) { return std::round(v * 1000) / 1000; }
 
 // What the card showed as "Применить" was pressed.
 struct Shown {
