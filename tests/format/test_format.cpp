@@ -1,3 +1,4 @@
+#include "format/Clock.h"
 #include "format/DateTimeFormat.h"
 #include "format/Errors.h"
 #include "format/NumberFormat.h"
@@ -13,6 +14,27 @@ using namespace vesk;
 class FormatTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    // The runs on chosen dates (scripts/test-on-dates.sh) name the day they
+    // set in VESK_EXPECTED_DAY: the faked clock must reach the tests, or
+    // those runs would pass on the real day. A test clock sets the day and
+    // lets the time of day go on.
+    void theClockReadsTheDayTheRunIsSetTo()
+    {
+        const QByteArray expected = qgetenv("VESK_EXPECTED_DAY");
+        if (!expected.isEmpty()) {
+            QCOMPARE(QDate::currentDate().toString(Qt::ISODate), QString::fromLatin1(expected));
+            QCOMPARE(vesk::currentDate().toString(Qt::ISODate), QString::fromLatin1(expected));
+        }
+        const QDateTime before = vesk::currentDateTime();
+        {
+            vesk::TestClock clock(QDateTime(QDate(2028, 2, 29), QTime(23, 59, 59)));
+            QCOMPARE(vesk::currentDate(), QDate(2028, 2, 29));
+            QTest::qWait(1100);
+            QCOMPARE(vesk::currentDate(), QDate(2028, 3, 1));
+        }
+        QVERIFY(qAbs(before.secsTo(vesk::currentDateTime())) < 10);
+    }
+
     void patterns_data()
     {
         QTest::addColumn<QString>("pattern");
