@@ -29,4 +29,4 @@ if [ ! -f "$run/param.ini" ]; then
 fi
 
 cd "$run"
-exec "$build/core/vesk"
+exec "$build/app/vesk"
