@@ -14,7 +14,10 @@ is what an administrator may open and adjust in LibreOffice or Excel. Keys:
                   "size": points, "align": "left|center|right",
                   "valign": "top|center|bottom", "wrap": bool,
                   "format": number format code, "color": "RRGGBB",
-                  "rotate": degrees}, ...]
+                  "rotate": degrees, "shrink": bool}, ...]
+                                             "shrink": the text shrinks to fit its
+                                             cell (a value that may be longer than
+                                             a fixed field of the form)
     "merge":    ["A1:O1", ...]
     "grid":     {"to": "FZ", "width": 0.8}      one width for columns A to "to"
                                              (the forms' fine grid; "columns" overrides)
@@ -32,6 +35,10 @@ is what an administrator may open and adjust in LibreOffice or Excel. Keys:
                  "print_title_rows": "7:9", "print_area": "A1:O40",
                  "center_horizontally": bool}
     "freeze":   "A10"
+    "formats":  [{"range": "B5:W504", "shrink": true}]
+                                             the alignment of the cells a report
+                                             writes its rows into (a long value
+                                             shrinks to fit its column)
 """
 
 import json
@@ -57,13 +64,24 @@ def apply_cells(ws, cells, default_font):
         if "color" in item:
             font["color"] = item["color"]
         cell.font = Font(**font)
-        if any(k in item for k in ("align", "valign", "wrap", "rotate")):
+        if any(k in item for k in ("align", "valign", "wrap", "rotate", "shrink")):
             cell.alignment = Alignment(horizontal=item.get("align"),
                                        vertical=item.get("valign"),
                                        wrap_text=item.get("wrap"),
+                                       shrink_to_fit=item.get("shrink"),
                                        text_rotation=item.get("rotate", 0))
         if "format" in item:
             cell.number_format = item["format"]
+
+
+def apply_formats(ws, formats):
+    for item in formats:
+        min_col, min_row, max_col, max_row = range_boundaries(item["range"])
+        for row in range(min_row, max_row + 1):
+            for col in range(min_col, max_col + 1):
+                ws.cell(row=row, column=col).alignment = Alignment(
+                    horizontal=item.get("align"), vertical=item.get("valign"),
+                    wrap_text=item.get("wrap"), shrink_to_fit=item.get("shrink"))
 
 
 def apply_borders(ws, borders):
@@ -145,6 +163,7 @@ def build(description):
         for row, height in sheet.get("rows", {}).items():
             ws.row_dimensions[int(row)].height = height
         apply_cells(ws, sheet.get("cells", []), default_font)
+        apply_formats(ws, sheet.get("formats", []))
         apply_borders(ws, sheet.get("borders", []))
         apply_lines(ws, sheet.get("lines", []))
         apply_boxes(ws, sheet.get("boxes", []))

@@ -55,6 +55,14 @@ Variant read(const Dataset& list, const QString& field)
     return list.fieldByName(field).value();
 }
 
+// The month as a date names it: "«01» декабря 2026 г.".
+QString monthInDate(int month)
+{
+    static const char* const names[] = {"января", "февраля", "марта",    "апреля",  "мая",    "июня",
+                                        "июля",   "августа", "сентября", "октября", "ноября", "декабря"};
+    return QString::fromUtf8(names[month - 1]);
+}
+
 QVariant dateText(const Dataset& list, const CellWrite& w)
 {
     const QString& field = w.fields.at(0);
@@ -68,6 +76,8 @@ QVariant dateText(const Dataset& list, const CellWrite& w)
         at = parseDateTime(v.raw().toString().trimmed()).value_or(QDateTime());
     if (!at.isValid())
         cannotPrint(field, w, u"не является датой поле"_qs);
+    if (w.rule == Rule::MonthInDate)
+        return monthInDate(at.date().month());
     return formatDateTime(w.pattern, at);
 }
 
@@ -147,7 +157,8 @@ QVariant valueOf(const Dataset& list, const CellWrite& w)
 {
     switch (w.rule) {
     case Rule::Plain: return read(list, w.fields.at(0)).raw();
-    case Rule::Date: return dateText(list, w);
+    case Rule::Date:
+    case Rule::MonthInDate: return dateText(list, w);
     case Rule::FuelCell: return fuelCell(list, w);
     case Rule::RouteLine: return routeLine(list, w);
     case Rule::HourSum: return hourSum(list, w);

@@ -38,6 +38,7 @@ enum FormChoice { Form4S = 0, Form4P = 1 };
 enum class Rule {
     Plain,     // the field as the list gives it; a Null empties the cell
     Date,      // the field as a date and time, as text by the pattern
+    MonthInDate, // the month of the field's date as a date names it ("декабря")
     FuelCell,  // fuel, the separator, vidano rounded half to even
     RouteLine, // point A, " - ", point B; a Null in either gives a Null
     HourSum,   // the fields as whole numbers, added

@@ -204,7 +204,7 @@ CellMap listTrakt(PrintVariant variant)
 CellMap listBus()
 {
     std::vector<CellWrite> s{
-        date("AL5", "data", "dd"), date("AT5", "data", "mmmm"), date("BK5", "data", "yyyy"),
+        date("AL5", "data", "dd"), make(u"AT5"_qs, Rule::MonthInDate, {u"data"_qs}), date("BK5", "data", "yyyy"),
         plain("O6", "org"), plain("BM6", "marka"), plain("CA7", "gos_num"), plain("DB7", "inv_num"),
         plain("BH14", "fio"), plain("CS14", "prava"), plain("CG19", "zadanie"), plain("BH25", "org"),
         plain("CW25", "zadanie"), plain("FD10", "ost_do"), fuelCell(u"FD12"_qs, " - "),

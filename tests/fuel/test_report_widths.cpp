@@ -1,8 +1,10 @@
 // The fuel reports over the demo catalogue, read back with openpyxl: every
 // column that holds dates or date-times is wide enough for its longest
 // value at the cell's font, so that the printed sheet shows the dates and
-// not "###". The demo is made for the test's own day.
+// not "###". The demo is made for the test's own day. (tests/prints checks
+// every cell of every print, LibreOffice's PDF of it included.)
 
+#include "../prints/PrintedCells.h"
 #include "../xlsx/OpenpyxlProbe.h"
 #include "EntryFixture.h"
 #include "excel/ExcelSettings.h"
@@ -16,18 +18,6 @@
 using vesk::testing::EntryFixture;
 
 namespace {
-
-// The length of a date cell's text as LibreOffice shows it in the
-// operators' locale: "20.01.2027", "20.01.2027 10:00", "20.01.2027 10:00:00".
-int shownLength(const QString& format)
-{
-    QString code = format;
-    code.remove(QRegularExpression(u"\"[^\"]*\"|\\[[^\\]]*\\]"_qs)); // quoted texts, colours and locales
-    const bool date = code.contains(u'y', Qt::CaseInsensitive) || code.contains(u'd', Qt::CaseInsensitive);
-    const bool time = code.contains(u'h', Qt::CaseInsensitive);
-    const bool seconds = code.contains(u's', Qt::CaseInsensitive);
-    return (date ? 10 : 0) + (date && time ? 1 : 0) + (time ? 5 : 0) + (seconds ? 3 : 0);
-}
 
 // Column widths are counted in digits of the workbook's standard font
 // (Calibri 11, some 7 px). A date is all digits and narrow separators; a
@@ -109,7 +99,7 @@ private Q_SLOTS:
                 const QJsonObject cell = c.value().toObject();
                 if (cell[u"t"].toString() != u"d"_qs || cell[u"v"].isNull())
                     continue;
-                const double need = neededWidth(shownLength(cell[u"fmt"].toString()),
+                const double need = neededWidth(printed::shownDateLength(cell[u"fmt"].toString()),
                                                 cell[u"size"].toDouble(11), cell[u"bold"].toBool());
                 auto& [width, ref] = needed[columnOf(c.key())];
                 if (need > width)

@@ -615,7 +615,7 @@ private Q_SLOTS:
         const QJsonObject book = print();
         QVERIFY(QFileInfo(opened_.last()).fileName().startsWith(u"ListBus "_qs));
         check(book, 1,
-              {{u"AL5"_qs, u"03"_qs}, {u"AT5"_qs, u"Март"_qs}, {u"BK5"_qs, u"2027"_qs}, {u"O6"_qs, org()},
+              {{u"AL5"_qs, u"03"_qs}, {u"AT5"_qs, u"марта"_qs}, {u"BK5"_qs, u"2027"_qs}, {u"O6"_qs, org()},
                {u"BM6"_qs, u"УАЗ-3909"_qs}, {u"CA7"_qs, u"А123ВС 14"_qs}, {u"DB7"_qs, u"00001241"_qs},
                {u"BH14"_qs, u"Николаев Пётр Сергеевич"_qs}, {u"CS14"_qs, u"14 07 123456"_qs},
                {u"CG19"_qs, u"Объезд котельных"_qs}, {u"BH25"_qs, org()}, {u"CW25"_qs, u"Объезд котельных"_qs},
