@@ -398,7 +398,9 @@ void TfmExpense::SummaExit(QLineEdit* edit)
     // comma is no number either, and is written back as 0.
     fuelentry::zeroIfNoNumber(edit);
     staged_->write(cell->key, cell->column);
-    summa->setText(vesk::floatToStr(vesk::forms::VremTotals(vremExpense())[1]));
+    // "Итого" from the values the rows hold, not summed again on the server
+    // after every edit; the commit sums the staging rows themselves.
+    summa->setText(vesk::floatToStr(staged_->heldSum(kValue)));
 }
 
 // ---- Commit and close -----------------------------------------------------------------------

@@ -8,9 +8,9 @@
 // the floor: one hand-written SQL transaction inserting the same 500 day's
 // entries. Before each sample the day's entries of the branch are removed
 // (untimed), so both sides insert 500 entries. Samples in turns; prints the
-// medians, the spreads and the ratios (target: building and committing
-// together at most 3x the floor; the build alone is also shown, as the pause
-// before the form shows its rows).
+// medians, the spreads and the ratios (target: the operator's whole pass,
+// building, every write-back and the commit, at most 3x the floor; each stage
+// is also shown, the build as the pause before the form shows its rows).
 //
 //   bench_expense_form [samples]
 
@@ -20,6 +20,7 @@
 #include "fmMain.h"
 #include "forms/FormRegistry.h"
 #include "forms/MainFrame.h"
+#include "forms/Staging.h"
 #include "fuel/fmExpense.h"
 #include "server/Catalogue.h"
 #include "server/EmbeddedServer.h"
@@ -118,8 +119,9 @@ void floorInsert(server::Database& db, const std::vector<std::pair<qint64, qint6
 }
 
 struct Times {
-    std::vector<double> build, writeBack, commit, reload;
+    std::vector<double> build, writeBack, commit, reload, writes;
 };
+
 
 // One pass of the operator: "Ввод расходов" (the day's staging rows opened,
 // the form shown with its rows built and painted), every value typed and
@@ -147,6 +149,25 @@ void operatorPass(ui::ScriptedDialogs& seam, Times& t, int round)
     forms::registry().run(u"Fuel_2Click"_qs);
     seam.onShow = nullptr;
     t.reload.push_back(bench::timeOnce({}, [&] { forms::mainFrame().RefConsumption(); }));
+}
+
+// Where the write-back's time goes, in passes of their own: the form opened
+// on the day, the staging writes alone (each row's shown value written once
+// more), then "Отмена".
+void replayPass(ui::ScriptedDialogs& seam, Times& t)
+{
+    seam.onShow = [&](QDialog&) {
+        QCoreApplication::processEvents();
+        TfmExpense& form = *fmExpense;
+        const std::vector<int> keys = form.box->keys();
+        t.writes.push_back(bench::timeOnce({}, [&] {
+            for (int key : keys)
+                forms::VremUpdate(forms::vremExpense(), u"mes", key, form.box->text(key, TfmExpense::kValue));
+        }));
+        form.BCancelClick();
+    };
+    forms::registry().run(u"Fuel_2Click"_qs);
+    seam.onShow = nullptr;
 }
 
 } // namespace
@@ -214,22 +235,27 @@ int main(int argc, char** argv)
             ours();
         }
     }
-    std::vector<double> together;
+    for (int i = 0; i < rounds; ++i) {
+        clearDay(file, day);
+        replayPass(seam, t);
+    }
+    std::vector<double> whole;
     for (size_t i = 0; i < t.build.size(); ++i)
-        together.push_back(t.build[i] + t.commit[i]);
+        whole.push_back(t.build[i] + t.writeBack[i] + t.commit[i]);
     const bench::Summary fl = bench::summarise(floor);
-    bench::printHeader("form", "floor", rounds, "target");
-    const bench::Pair both{bench::summarise(together), fl};
-    const bool met = bench::printLine("build + commit", both, 3.0);
+    bench::printHeader("form", "floor", rounds, "target 3x");
+    const bench::Pair pass{bench::summarise(whole), fl};
+    const bool met = bench::printLine("the whole pass", pass, 3.0);
     auto line = [&](const char* name, const std::vector<double>& samples) {
         const bench::Summary s = bench::summarise(samples);
         std::printf("%-26s %26s %26s %7.2f\n", name, bench::spread(s).constData(), bench::spread(fl).constData(),
                     fl.median > 0 ? s.median / fl.median : 0);
     };
     line("  build the rows", t.build);
+    line("  write every value back", t.writeBack);
     line("  commit", t.commit);
     line("    of it the reload", t.reload);
-    line("write every value back", t.writeBack);
+    line("staging writes, apart", t.writes);
     const bench::Summary build = bench::summarise(t.build);
     std::printf("the form shows its %d rows %.0f ms after it is opened (median)\n", int(pairs.size()), build.median);
     destroyForms();

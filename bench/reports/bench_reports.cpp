@@ -9,7 +9,7 @@
 //
 //   bench_reports [samples] [days]
 //
-// Targets: the writing at most 2x the floor; the whole report within a few
+// Targets: the writing at most 1.25x the floor; the whole report within a few
 // seconds.
 
 #include "OperatorContext.h"
@@ -20,6 +20,7 @@
 #include "forms/MainFrame.h"
 #include "fuel/FuelReports.h"
 #include "server/Catalogue.h"
+#include "server/Seasons.h"
 #include "server/Sqlite.h"
 #include "ui/LookupList.h"
 
@@ -46,9 +47,7 @@ void fill(const QString& folder, int days)
     const QDate today = QDate::currentDate();
     const QDate first = today.addDays(-days);
     run(QStringLiteral("INSERT INTO fuel (code, name, fuel_type) VALUES (1, 'Уголь', 1), (2, 'Дизель', 2)"), {});
-    const int seasonYear = today.month() >= 7 ? today.year() : today.year() - 1;
-    run(QStringLiteral("INSERT INTO season (code, name, data_s) VALUES (1, 's', ?)"),
-        {QDateTime(QDate(seasonYear, 7, 1), QTime(0, 0))});
+    const int season = server::fuelSeasonHolding(db, today); // made by the catalogue's open
     int object = 0;
     for (int b = 1; b <= kBranches; ++b) {
         run(QStringLiteral("INSERT INTO org (code, name, full_name) VALUES (?, ?, ?)"),
@@ -64,8 +63,8 @@ void fill(const QString& folder, int days)
                 run(QStringLiteral("INSERT INTO storage_fuel (storage, fuel, sort) VALUES (?, ?, ?)"), {object, f, o});
                 run(QStringLiteral("INSERT INTO planned (season, storage, fuel, mes1, mes2, mes3, mes4, mes5, mes6, "
                                    "mes7, mes8, mes9, mes10, mes11, mes12) "
-                                   "VALUES (1, ?, ?, 300, 280, 250, 180, 90, 30, 20, 20, 60, 150, 220, 290)"),
-                    {object, f});
+                                   "VALUES (?, ?, ?, 300, 280, 250, 180, 90, 30, 20, 20, 60, 150, 220, 290)"),
+                    {season, object, f});
                 int i = 0;
                 for (QDate d = first; d <= today; d = d.addDays(1), ++i) {
                     const QDateTime at(d, QTime(0, 0));
@@ -259,10 +258,10 @@ int main(int argc, char** argv)
     std::printf("%-34s %s\n", "libxlsxwriter, same cells", bench::spread(fl).constData());
     std::printf("%-34s %s\n", "whole report, command to file", bench::spread(w).constData());
     const double ratio = fl.median > 0 ? wr.median / fl.median : 0;
-    std::printf("writing / floor: %.2f (target 2.00): %s; whole report %.0f ms (target 3000): %s\n", ratio,
-                ratio <= 2.0 ? "met" : "MISSED", w.median, w.median <= 3000 ? "met" : "MISSED");
+    std::printf("writing / floor: %.2f (target 1.25): %s; whole report %.0f ms (target 3000): %s\n", ratio,
+                ratio <= 1.25 ? "met" : "MISSED", w.median, w.median <= 3000 ? "met" : "MISSED");
     forms::setMainFrame(nullptr);
     delete SQL;
     SQL = nullptr;
-    return ratio <= 2.0 && w.median <= 3000 ? 0 : 1;
+    return ratio <= 1.25 && w.median <= 3000 ? 0 : 1;
 }

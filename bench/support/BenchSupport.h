@@ -151,6 +151,15 @@ inline bool printLine(const char* name, const Pair& p, double target, double abs
     return ok;
 }
 
+// A line of an absolute figure (no floor): our median against a ceiling.
+inline bool printAbsolute(const char* name, const Summary& s, double ceilingMs, int decimals = 1)
+{
+    const bool ok = s.median <= ceilingMs;
+    std::printf("%-26s %26s %26s %7s  %s (<= %.0f ms)\n", name, spread(s, decimals).constData(), "-", "-",
+                ok ? "met" : "MISSED", ceilingMs);
+    return ok;
+}
+
 inline void printHeader(const char* ours, const char* floor, int rounds, const char* target)
 {
     std::printf("milliseconds, median (lowest..highest) of %d samples per side, taken in turns\n", rounds);

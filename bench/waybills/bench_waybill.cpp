@@ -1,18 +1,20 @@
 // The waybill record and its card on a catalogue of 200 vehicles (of every
 // kind that carries waybills) and 50 000 waybills (with their 700 000 task
-// rows), each against the plain read or write of the same row straight on
-// the catalogue file (the floor: one SELECT of the row and its tasks; one
-// UPDATE of every column of the row and its 14 task rows in one
-// transaction). Samples are taken in turns.
+// rows). Samples are taken in turns.
 //
-// * the read of one vehicle's waybills of a month (usp_tRoute, the whole
-//   record with its tasks turned into columns) through the data layer;
+// * the list of one vehicle's waybills of a month (usp_tRoute, the whole
+//   record with its tasks turned into columns) through the data layer,
+//   against a plain SELECT of the same columns straight on the catalogue
+//   file (the waybills joined to the same names, their tasks as rows with
+//   their routes' streets and cargo), prepared once and every value read;
 // * the full write of one waybill (usp_up_tRoute with its 125 parameters)
-//   through the data layer as the card's write does it;
+//   through the data layer as the card's write does it, against one UPDATE
+//   of every column of the row and its 14 task rows in one transaction;
 // * the card "Путевой лист" opened by the page's edit command as the
 //   operator opens it, for the latest waybill of a vehicle of each kind:
 //   from the command to the card laid out, its 38 lookups filled, the
-//   record read into its controls and the card painted (offscreen);
+//   record read into its controls and the card painted (offscreen), an
+//   absolute figure (a floor of a card's opening would be a card);
 // * "Применить" on that card: from the click to the write's answer (the
 //   card's checks and the full write; the card's closing and the requery
 //   of the page's lists after it are not counted).
@@ -113,10 +115,10 @@ const QString kColumns = QStringLiteral(
     "ProstPoZak, Rem, Drug, Marsh1, Marsh2, Zak2, Noch, NolProb, Rab, Reys");
 constexpr int kColumnCount = 54, kVidano = 27; // vidano's place in kColumns
 
-// The floor on one waybill: its row and tasks as stored, read once; the
-// plain SELECT of them, and the plain UPDATE of every column (the issued
-// fuel changed each time, as the write changes it) with the 14 task rows
-// written anew, in one transaction.
+// The write's floor on one waybill: its row and tasks as stored, read once,
+// and the plain UPDATE of every column (the issued fuel changed each time,
+// as the write changes it) with the 14 task rows written anew, in one
+// transaction.
 struct Floor {
     server::Database& db;
     qint64 code = 0;
@@ -136,15 +138,6 @@ struct Floor {
         t.bind(1, code);
         while (t.step())
             tasks.push_back({t.value(0), t.value(1), t.value(2), t.value(3), t.value(4), t.value(5)});
-    }
-
-    void read()
-    {
-        server::Statement st = db.prepare(
-            QStringLiteral("SELECT r.*, k.* FROM troute r LEFT JOIN troute_task k ON k.route = r.code WHERE r.code = ?"));
-        st.bind(1, code);
-        while (st.step())
-            ;
     }
 
     void write()
@@ -260,6 +253,16 @@ int main(int argc, char** argv)
     const auto [code, day] = latest(vehicle);
     Floor floor(plain, code);
 
+    // The page's vehicle list stays open while the waybill list is read, as
+    // in the program, so the connection (and what its server keeps
+    // prepared) stays open between the reads.
+    StoredProc vehicles(QStringLiteral("spTConsumption"), QStringLiteral("usp_tConsumption;1"));
+    vehicles.setConnection(&conn);
+    vehicles.refreshParameters();
+    vehicles.paramByName(u"@org") = 1;
+    vehicles.paramByName(u"@data_s") = day.addDays(-30).toString(u"dd.MM.yyyy");
+    vehicles.paramByName(u"@data_po") = QString(day.toString(u"dd.MM.yyyy") + u" 23:59:00");
+    vehicles.open();
     StoredProc list(QStringLiteral("spTRoute"), QStringLiteral("usp_tRoute;1"));
     list.setConnection(&conn);
     const auto readOurs = [&] {
@@ -270,13 +273,32 @@ int main(int argc, char** argv)
         list.paramByName(u"@data_po") = QString(day.toString(u"dd.MM.yyyy") + u" 23:59:00");
         list.open();
     };
+    // The list's columns, the tasks as rows; every value read into a plain table.
+    std::vector<QVariant> plainValues;
     const auto readFloor = [&] {
         server::Statement st = plain.prepare(QStringLiteral(
-            "SELECT r.*, k.* FROM troute r LEFT JOIN troute_task k ON k.route = r.code WHERE r.code_ts = ? AND "
-            "r.data >= ? AND r.data <= ?"));
-        st.bindAll({vehicle, QDateTime(day.addDays(-30), QTime(0, 0)), QDateTime(day, QTime(0, 0))});
+            "SELECT r.code, r.data, r.code_vid_ts, r.code_ts, r.code_type_ts, r.code_vid_deyat, r.code_fuel_type, "
+            "r.code_fuel, r.code_fuel_type2, r.code_fuel2, m.name, r.gos_num, r.inv_num, o.full_name, rg.name, "
+            "f.name, f2.name, vd.name, r.code_driver, d.fio, r.prava, r.norma, r.vidano, r.ost_do, r.ost_posle, "
+            "r.vidano2, r.ost_do2, r.ost_posle2, r.spid_do, r.spid_posle, r.spid, r.km, r.viezdGraf, r.vozrGraf, "
+            "r.viezdFakt, r.vozrFakt, r.special_work, r.dvig, r.pricep, pm.name, r.pricepGosNum, r.pricepNum, "
+            "r.Lin, r.Zak1, r.Prost, r.PlanRez, r.NeplanRez, r.ProstPoZak, r.Rem, r.Drug, r.Marsh1, r.Marsh2, "
+            "r.Zak2, r.Noch, r.NolProb, r.Rab, r.Reys, r.zadanie, r.watermark, "
+            "k.n, k.code_marshrut, k.gr, k.km, k.ez, k.tn, g.name, mr.StreetA, mr.StreetB "
+            "FROM troute r JOIN transport t ON t.code = r.code_ts JOIN tmodel m ON m.code = t.code_model "
+            "JOIN org o ON o.code = r.code_org JOIN city c ON c.code = t.code_city "
+            "LEFT JOIN region rg ON rg.code = c.region LEFT JOIN tfuel f ON f.code = r.code_fuel "
+            "LEFT JOIN tfuel f2 ON f2.code = r.code_fuel2 LEFT JOIN vid_deyat vd ON vd.code = r.code_vid_deyat "
+            "LEFT JOIN driver d ON d.code = r.code_driver LEFT JOIN transport pt ON pt.code = r.pricep "
+            "LEFT JOIN tmodel pm ON pm.code = pt.code_model LEFT JOIN troute_task k ON k.route = r.code "
+            "LEFT JOIN marshrut mr ON mr.code = k.code_marshrut LEFT JOIN tgruz g ON g.code = k.gr "
+            "WHERE r.code_ts = ? AND r.data >= ? AND r.data < ? ORDER BY r.data, m.name, r.code, k.n"));
+        st.bindAll({vehicle, QDateTime(day.addDays(-30), QTime(0, 0)), QDateTime(day.addDays(1), QTime(0, 0))});
+        plainValues.clear();
+        const int columns = st.columnCount();
         while (st.step())
-            ;
+            for (int c = 0; c < columns; ++c)
+                plainValues.push_back(st.value(c));
     };
     // The write as the card makes it: every parameter by name, the numbers
     // as the card's texts; the vehicle's own kind, type and fuel.
@@ -341,10 +363,11 @@ int main(int argc, char** argv)
     readFloor();
     writeOurs();
     floor.write();
-    bench::printHeader("procedure", "floor", rounds, "target (read, card <= 100 ms; write <= 2x)");
-    bool met = bench::printLine("read (usp_tRoute)", bench::compareInTurns(rounds, {{}, readOurs}, {{}, readFloor}),
-                                1e9, 100, 2); // no ratio: at most 100 ms
-    std::printf("%-26s rows: %d\n", "", list.recordCount());
+    bench::printHeader("procedure", "floor", rounds, "target (list, write <= 2x; card open <= 100 ms)");
+    bool met = bench::printLine("list (usp_tRoute)", bench::compareInTurns(rounds, {{}, readOurs}, {{}, readFloor}),
+                                2.0, 0, 2);
+    std::printf("%-26s rows: %d of %d fields; the floor's %d values\n", "", list.recordCount(), list.fieldCount(),
+                int(plainValues.size()));
     met = bench::printLine("write (usp_up_tRoute)",
                            bench::compareInTurns(rounds, {{}, writeOurs}, {{}, [&] { floor.write(); }}), 2.0, 0, 2)
           && met;
@@ -381,17 +404,11 @@ int main(int argc, char** argv)
             forms::registry().run(u"BRouteEditClick");
             return shownAfter;
         };
-        std::vector<double> opens, reads;
-        for (int i = 0; i < rounds; ++i) {
-            if (i % 2)
-                reads.push_back(bench::timeOnce(settle, [&] { cardFloor.read(); }));
+        std::vector<double> opens;
+        for (int i = 0; i < rounds; ++i)
             opens.push_back(openCard());
-            if (i % 2 == 0)
-                reads.push_back(bench::timeOnce(settle, [&] { cardFloor.read(); }));
-        }
         const QByteArray name = "card open: " + QByteArray(kindName(kind));
-        met = bench::printLine(name.constData(), {bench::summarise(opens), bench::summarise(reads)}, 1e9, 100, 1)
-              && met;
+        met = bench::printAbsolute(name.constData(), bench::summarise(opens), 100, 1) && met;
         std::printf("%-26s %dx%d, %s\n", "", size.width(), size.height(),
                     onWaybill ? "on the waybill" : "NOT ON THE WAYBILL");
 

@@ -138,6 +138,15 @@ int StagedRows::writeShown()
     return written;
 }
 
+double StagedRows::heldSum(int column) const
+{
+    double sum = 0;
+    for (const auto& [cell, value] : held_)
+        if (cell.second == column)
+            sum += value;
+    return sum;
+}
+
 StagedEdits::StagedEdits(const StagingTable& staging, QStringView prefix)
     : staging_(staging), prefix_(prefix.toString())
 {

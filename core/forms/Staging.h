@@ -77,6 +77,10 @@ public:
     // Writes every value that the rows show and the staging rows do not
     // hold; the number of values written.
     int writeShown();
+    // The sum of one value column as last written or read, in the order of
+    // the row keys: what the staging rows hold of it while every value is
+    // written back (no call to the server).
+    double heldSum(int column) const;
 
 private:
     const StagingTable& staging_;

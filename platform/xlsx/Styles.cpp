@@ -339,7 +339,23 @@ int Styles::numberFormatId(const QString& code)
     return last + 1;
 }
 
+int Styles::derived(QByteArray change, int base, const std::function<int()>& make)
+{
+    change += '\0';
+    change += QByteArray::number(base);
+    if (auto it = derived_.constFind(change); it != derived_.cend())
+        return it.value();
+    const int index = make();
+    derived_.insert(change, index);
+    return index;
+}
+
 int Styles::withBold(int base)
+{
+    return derived(QByteArrayLiteral("b"), base, [&] { return boldOf(base); });
+}
+
+int Styles::boldOf(int base)
 {
     CellFormat f = format(base);
     const int fontId = f.number("fontId");
@@ -363,21 +379,30 @@ int Styles::withBold(int base)
 
 int Styles::withAlignment(int base, const char* attribute, const QByteArray& value)
 {
-    CellFormat f = format(base);
-    f.setAlignment(attribute, value);
-    f.set("applyAlignment", 1);
-    return addFormat(std::move(f));
+    return derived(QByteArray("a") + attribute + '=' + value, base, [&] {
+        CellFormat f = format(base);
+        f.setAlignment(attribute, value);
+        f.set("applyAlignment", 1);
+        return addFormat(std::move(f));
+    });
 }
 
 int Styles::withNumberFormat(int base, const QString& code)
 {
-    CellFormat f = format(base);
-    f.set("numFmtId", numberFormatId(code));
-    f.set("applyNumberFormat", 1);
-    return addFormat(std::move(f));
+    return derived('n' + code.toUtf8(), base, [&] {
+        CellFormat f = format(base);
+        f.set("numFmtId", numberFormatId(code));
+        f.set("applyNumberFormat", 1);
+        return addFormat(std::move(f));
+    });
 }
 
 int Styles::withSolidFill(int base, quint32 rgb)
+{
+    return derived('f' + QByteArray::number(rgb), base, [&] { return solidFillOf(base, rgb); });
+}
+
+int Styles::solidFillOf(int base, quint32 rgb)
 {
     CellFormat f = format(base);
     const QByteArray fill = "<fill><patternFill patternType=\"solid\"><fgColor rgb=\"FF"
@@ -397,6 +422,11 @@ int Styles::withBorderLines(int base, const std::function<void(Border&)>& change
     f.set("borderId", addBorder(b));
     f.set("applyBorder", 1);
     return addFormat(std::move(f));
+}
+
+int Styles::withBorderLines(int base, const QByteArray& changeKey, const std::function<void(Border&)>& change)
+{
+    return derived('l' + changeKey, base, [&] { return withBorderLines(base, change); });
 }
 
 QByteArray Styles::toXml() const

@@ -63,15 +63,26 @@ public:
     int withNumberFormat(int base, const QString& code);
     int withSolidFill(int base, quint32 rgb);
     int withBorderLines(int base, const std::function<void(Border&)>& change);
+    // The same, remembered under `changeKey`, which names the change (equal
+    // keys stand for equal changes): a change met again on the same base
+    // costs one look-up.
+    int withBorderLines(int base, const QByteArray& changeKey, const std::function<void(Border&)>& change);
 
     QByteArray toXml() const;
 
 private:
     int addFormat(CellFormat f);
+    int boldOf(int base);
+    int solidFillOf(int base, quint32 rgb);
     int addFont(QByteArray xml);
     int addFill(QByteArray xml);
     int addBorder(const Border& b);
     int numberFormatId(const QString& code);
+    // The format derived from `base` by the change named `change`, made by
+    // `make` the first time only. A format never changes once added, nor do
+    // the fonts, fills and borders it names, so a derivation's answer holds
+    // for the workbook's life.
+    int derived(QByteArray change, int base, const std::function<int()>& make);
 
     // The XML around the parts this class rewrites, kept byte for byte.
     QByteArray xml_;
@@ -81,6 +92,7 @@ private:
     QList<QPair<int, QString>> numberFormats_;
     mutable std::vector<signed char> dateMemo_; // per format: -1 unknown, 0, 1
     QHash<QByteArray, int> fontIndex_, fillIndex_, borderIndex_, formatIndex_;
+    QHash<QByteArray, int> derived_; // by the change's name and the base format
 };
 
 } // namespace vesk::xlsx

@@ -1021,8 +1021,9 @@ static void setLine(BorderLine& line, LineWeight w)
 
 void Workbook::setGrid(Sheet& sheet, const CellRange& range, LineWeight weight)
 {
+    const QByteArray change = "grid" + QByteArray::number(int(weight));
     restyle(sheet, range, [&](int s, int, int) {
-        return styles_->withBorderLines(s, [&](Border& b) {
+        return styles_->withBorderLines(s, change, [&](Border& b) {
             setLine(b.left, weight);
             setLine(b.right, weight);
             setLine(b.top, weight);
@@ -1062,7 +1063,12 @@ void Workbook::setEdge(Sheet& sheet, const CellRange& range, Edge edge, LineWeig
             const qint64 key = (qint64(c.style) << 4) | position;
             auto it = done.constFind(key);
             if (it == done.cend()) {
-                const int derived = styles_->withBorderLines(c.style, [&](Border& b) {
+                // Which lines change: the edge, its weight and, for the inside
+                // lines, the cell's position.
+                const bool inside = edge == Edge::InsideVertical || edge == Edge::InsideHorizontal;
+                const QByteArray change = "edge" + QByteArray::number(int(edge)) + ',' + QByteArray::number(int(weight))
+                                          + ',' + QByteArray::number(inside ? position : 0);
+                const int derived = styles_->withBorderLines(c.style, change, [&](Border& b) {
                     switch (edge) {
                     case Edge::Left: setLine(b.left, weight); break;
                     case Edge::Right: setLine(b.right, weight); break;

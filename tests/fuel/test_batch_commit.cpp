@@ -199,6 +199,14 @@ struct Script {
             QVERIFY(focused);
             QTest::keyClick(focused, Qt::Key_Home);
             QTest::keyClick(focused, Qt::Key_End, Qt::ShiftModifier);
+        } else if (verb == u"sum") {
+            // "Итого" once the edit is left: the sum of what the rows show.
+            double shownSum = 0;
+            for (int key : box()->keys())
+                shownSum += shownNumber(box()->text(key, lastColumn));
+            QLineEdit* summa = d.findChild<QLineEdit*>(u"summa"_qs);
+            QVERIFY(summa);
+            QCOMPARE(round3(vesk::numberFromText(summa->text())), round3(shownSum));
         } else if (verb == u"resort") {
             QTest::mouseClick(d.findChild<QLabel*>(u"Panel5"_qs), Qt::LeftButton);
         } else if (verb == u"apply") {
@@ -280,14 +288,14 @@ private Q_SLOTS:
         QTest::addColumn<int>("refusals");
         // coal2: boiler house 2's coal, with a stock to keep within; coal1:
         // boiler house 1's; gas: the gas boiler house (no stock check).
-        QTest::newRow("over the stock, a smaller value, Tab") << u"click coal2; over; keys 6; tab; apply"_qs << 1;
+        QTest::newRow("over the stock, a smaller value, Tab") << u"click coal2; over; keys 6; tab; sum; apply"_qs << 1;
         QTest::newRow("over the stock, Применить pressed in the edit") << u"click coal2; over; press"_qs << 1;
         QTest::newRow("over the stock, Применить clicked") << u"click coal2; over; apply"_qs << 1;
         QTest::newRow("over the stock, backspace, Применить pressed") << u"click coal2; over; bs; press"_qs << 1;
         QTest::newRow("over the stock, a click on another row and typing there")
             << u"click coal2; over; click coal1; select; bs; keys 3; press"_qs << 1;
         QTest::newRow("over the stock in two rows")
-            << u"click coal2; over; enter; click coal1; select; bs; over; tab; apply"_qs << 2;
+            << u"click coal2; over; enter; sum; click coal1; select; bs; over; tab; sum; apply"_qs << 2;
         QTest::newRow("over the stock, a smaller value, the other order")
             << u"click coal2; over; keys 7; resort; apply"_qs << 1;
         QTest::newRow("over the stock, a smaller value, Отмена, the same day again")
@@ -299,7 +307,7 @@ private Q_SLOTS:
         QTest::newRow("a lone comma over a selection, Tab") << u"click coal1; select; bs; keys ,; tab; apply"_qs << 0;
         QTest::newRow("a minus, a click on another row") << u"click coal1; select; bs; keys -; click gas; apply"_qs << 0;
         QTest::newRow("typed over a selection, Tab to Применить, Space")
-            << u"click coal1; select; keys 4,5; click gas; select; keys 99999; click last; select; keys 2; tab; space"_qs << 0;
+            << u"click coal1; select; keys 4,5; click gas; select; keys 99999; click last; sum; select; keys 2; tab; sum; space"_qs << 0;
     }
     void consumptionCommitsWhatItsRowsShow()
     {

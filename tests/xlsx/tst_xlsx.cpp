@@ -117,6 +117,7 @@ private Q_SLOTS:
     void fuzzFindingsOpenOrAreDamaged_data();
     void fuzzFindingsOpenOrAreDamaged();
     void fillKeepsTemplateContent();
+    void eachChangeOfOneFormatKeepsItsOwn();
     void failedSaveLeavesNoFile_data();
     void failedSaveLeavesNoFile();
     void valuesNoWorkbookHoldsLeaveCellsEmpty();
@@ -532,6 +533,72 @@ void TestXlsx::fillKeepsTemplateContent()
     QCOMPARE(probe::cell(book, 1, QStringLiteral("C3"))["v"].toString(), QStringLiteral("01.03.2024 - 31.03.2024"));
     QVERIFY(probe::cell(book, 1, QStringLiteral("C3"))["bold"].toBool()); // the template's format of C3
     QCOMPARE(probe::cell(book, 1, QStringLiteral("C10"))["v"].toDouble(), 12.5);
+}
+
+// Cells of one format given different changes, one range after another (as
+// a report formats row by row): each cell shows its own change, never the
+// change another cell of the same format was given before it.
+void TestXlsx::eachChangeOfOneFormatKeepsItsOwn()
+{
+    QVERIFY2(!probe::python().isEmpty(), probe::missing());
+    auto wb = Workbook::open(QStringLiteral(VESK_TEMPLATES_DIR "/oper.xltx"));
+    Sheet& s = wb->sheet(1);
+    const auto range = [](const char* text) { return CellRange::parse(QString::fromLatin1(text)); };
+    wb->setValue(s, range("A100:C106"), 1.0);
+    wb->setGrid(s, range("A100"), LineWeight::Thin);
+    wb->setGrid(s, range("B100"), LineWeight::Medium);
+    wb->setEdge(s, range("A101:C101"), Edge::InsideVertical, LineWeight::Thin);
+    wb->setEdge(s, range("A102"), Edge::Left, LineWeight::Thin);
+    wb->setEdge(s, range("B102"), Edge::Left, LineWeight::Medium);
+    wb->setEdge(s, range("C102"), Edge::Right, LineWeight::Medium);
+    wb->setNumberFormat(s, range("A103"), QStringLiteral("0.00"));
+    wb->setNumberFormat(s, range("B103"), QStringLiteral("0.000"));
+    wb->setFill(s, range("A104"), 0xFF0000);
+    wb->setFill(s, range("B104"), 0xFFFF00);
+    wb->setAlignment(s, range("A105"), Alignment::Horizontal, "center");
+    wb->setAlignment(s, range("B105"), Alignment::Horizontal, "right");
+    wb->setAlignment(s, range("C105"), Alignment::Vertical, "center");
+    wb->setBold(s, range("A106"));
+    QTemporaryDir dir;
+    const QString out = dir.filePath(QStringLiteral("changes.xlsx"));
+    wb->save(out);
+    QString error;
+    const QJsonObject book = probe::read(out, &error);
+    QVERIFY2(!book.isEmpty(), qPrintable(error));
+
+    // cell, the probe's field, what it shows (borders: left, top, bottom, right)
+    const struct {
+        const char* cell;
+        const char* field;
+        QJsonValue shown;
+    } cases[] = {
+        {"A100", "border", QJsonArray{"thin", "thin", "thin", "thin"}},
+        {"B100", "border", QJsonArray{"medium", "medium", "medium", "medium"}},
+        {"A101", "border", QJsonArray{QJsonValue(), QJsonValue(), QJsonValue(), "thin"}},
+        {"B101", "border", QJsonArray{"thin", QJsonValue(), QJsonValue(), "thin"}},
+        {"C101", "border", QJsonArray{"thin", QJsonValue(), QJsonValue(), QJsonValue()}},
+        {"A102", "border", QJsonArray{"thin", QJsonValue(), QJsonValue(), QJsonValue()}},
+        {"B102", "border", QJsonArray{"medium", QJsonValue(), QJsonValue(), QJsonValue()}},
+        {"C102", "border", QJsonArray{QJsonValue(), QJsonValue(), QJsonValue(), "medium"}},
+        {"A103", "fmt", "0.00"},
+        {"B103", "fmt", "0.000"},
+        {"A104", "fill", "FFFF0000"},
+        {"B104", "fill", "FFFFFF00"},
+        {"A105", "h", "center"},
+        {"B105", "h", "right"},
+        {"C105", "h", QJsonValue()},
+        {"C105", "vert", "center"},
+        {"A106", "bold", true},
+        {"B106", "bold", false},
+    };
+    for (const auto& c : cases) {
+        const QJsonValue shown = probe::cell(book, 1, QString::fromLatin1(c.cell))[QLatin1String(c.field)];
+        QVERIFY2(shown == c.shown, qPrintable(QStringLiteral("%1 %2: %3").arg(QLatin1String(c.cell),
+                                                                           QLatin1String(c.field),
+                                                                           QString::fromUtf8(QJsonDocument(
+                                                                               QJsonArray{shown}).toJson(
+                                                                               QJsonDocument::Compact)))));
+    }
 }
 
 void TestXlsx::failedSaveLeavesNoFile_data()
