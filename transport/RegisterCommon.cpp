@@ -2,11 +2,13 @@
 
 #include "OperatorContext.h"
 #include "SQL1.h"
+#include "forms/FormHelpers.h"
 #include "forms/MainFrame.h"
 #include "grid/DataGrid.h"
 #include "ui/Dialogs.h"
 #include "ui/FixedForm.h"
 #include "ui/LookupList.h"
+#include "forms/WriteRefusals.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -170,6 +172,21 @@ void refreshTransportPage(int vehicle)
     const int row = page.currentRow();
     const int code = vehicle > 0 ? vehicle : currentCode(page);
     requeryAt(page, code, row);
+}
+
+Refusal refusalOf(StoredProc& list, int code)
+{
+    if (!operatorWrites())
+        return Refusal::Role;
+    if (code <= 0)
+        return Refusal::Own;
+    requeryAt(list, code, list.currentRow());
+    return currentCode(list) == code ? Refusal::Own : Refusal::Gone;
+}
+
+QString refusalText(Refusal cause, WriteKind kind, const QString& gone, const QString& own)
+{
+    return forms::refusalText(cause, kind == WriteKind::Delete, gone, own);
 }
 
 } // namespace vesk::transport

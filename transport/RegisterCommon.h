@@ -4,6 +4,8 @@
 // "Кол-во: ", the key of the current row, the return to a row after a
 // write, and the transport page brought up to date after a vehicle changed.
 
+#include "forms/WriteRefusals.h"
+
 #include <QString>
 #include <QVariant>
 
@@ -83,5 +85,21 @@ void requeryAt(StoredProc& list, int code, int fallbackRow);
 // After a vehicle was written: the transport page's vehicle list, when it is
 // open, is run again and stands on that vehicle (0: on the row it was on).
 void refreshTransportPage(int vehicle);
+
+// Why the server refused a write of a register's row, asked after the
+// refusal in the order the server judges: the signed-in operator is no
+// longer of a writing role (`Role`); the row is no longer in its list, run
+// again here and back on the row (`Gone`: removed on another workstation);
+// else the register's own cause (`Own`: a duplicate, a row still in use).
+using forms::Refusal;
+using forms::operatorWrites;
+// `code` is the row's key, 0 for an add (which cannot be gone).
+Refusal refusalOf(StoredProc& list, int code);
+
+// What the operator reads for a cause: the role's words; `gone` ("Эта
+// модель удалена") with "на другом рабочем месте" and, for a change, that
+// nothing was saved; else `own`.
+enum class WriteKind { Save, Delete };
+QString refusalText(Refusal cause, WriteKind kind, const QString& gone, const QString& own);
 
 } // namespace vesk::transport

@@ -17,6 +17,11 @@ TfmDrivers* fmDrivers = nullptr;
 using namespace vesk::transport;
 using vesk::forms::refused;
 
+namespace {
+// A refused write of a row no longer listed.
+const QString kGone = u"Этот водитель удалён"_qs;
+} // namespace
+
 TfmDrivers::TfmDrivers(QWidget* parent) : FixedForm(parent, u"Водители"_qs, 719, 325)
 {
     setObjectName(u"fmDrivers"_qs);
@@ -133,7 +138,9 @@ void TfmDrivers::showCardAndWrite(int code)
                                    card.prava->text().trimmed(), vesk::formatDateTime(u"dd/mm/yyyy", card.data->date()),
                                    flags, OperatorContext.PunktCode, code == 0 ? u"i"_qs : u"u"_qs);
         if (refused(rv)) {
-            vesk::ui::showMessage(u"Водитель с таким водительским удостоверением в филиале уже есть!"_qs, this);
+            vesk::ui::showMessage(refusalText(refusalOf(list, code), WriteKind::Save, kGone,
+                                              u"Водитель с таким водительским удостоверением в филиале уже есть!"_qs),
+                                  this);
             continue;
         }
         requeryAt(list, rv, row);
@@ -154,7 +161,9 @@ void TfmDrivers::BitBtn3Click()
         const QDateTime now = vesk::currentDateTime();
         const int rv = writeDriver(code, 0, QString(), now, QString(), now, {}, 0, u"d"_qs);
         if (refused(rv))
-            vesk::ui::showMessage(u"Нельзя удалить этого водителя, т.к. он указан в путевых листах!"_qs, this);
+            vesk::ui::showMessage(refusalText(refusalOf(list, code), WriteKind::Delete, kGone,
+                                              u"Нельзя удалить этого водителя, т.к. он указан в путевых листах!"_qs),
+                                  this);
         requeryAt(list, refused(rv) ? code : 0, row);
     }
     showCount(LEhow, list);

@@ -16,6 +16,11 @@ using namespace vesk::transport;
 using vesk::forms::execWrite;
 using vesk::forms::refused;
 
+namespace {
+// A refused write of a row no longer listed.
+const QString kGone = u"Это мат. отв. лицо удалено"_qs;
+} // namespace
+
 TfmMatLica::TfmMatLica(QWidget* parent) : FixedForm(parent, u"Материально-ответственные лица"_qs, 420, 420)
 {
     setObjectName(u"fmMatLica"_qs);
@@ -84,7 +89,9 @@ void TfmMatLica::askAndWrite(const QString& caption, QString name, int code)
                                                      {u"@punkt", OperatorContext.PunktCode},
                                                      {u"@vid", code == 0 ? u"i"_qs : u"u"_qs}});
         if (refused(rv)) {
-            vesk::ui::showMessage(u"Мат. отв. лицо с таким Ф.И.О. в филиале уже есть!"_qs, this);
+            vesk::ui::showMessage(refusalText(refusalOf(SQL->spMatlica, code), WriteKind::Save, kGone,
+                                              u"Мат. отв. лицо с таким Ф.И.О. в филиале уже есть!"_qs),
+                                  this);
             continue;
         }
         const int row = SQL->spMatlica.currentRow();
@@ -120,13 +127,16 @@ void TfmMatLica::BitBtn3Click()
         != QMessageBox::Yes)
         return;
     const int row = list.currentRow();
-    const int rv = execWrite(SQL->spUp_matlica, {{u"@code", currentCode(list)},
+    const int code = currentCode(list);
+    const int rv = execWrite(SQL->spUp_matlica, {{u"@code", code},
                                                  {u"@name", QString()},
                                                  {u"@org", 0},
                                                  {u"@punkt", 0},
                                                  {u"@vid", u"d"_qs}});
     if (refused(rv))
-        vesk::ui::showMessage(u"Нельзя удалить это мат. отв. лицо, т.к. оно закреплено за транспортом!"_qs, this);
-    requeryAt(list, refused(rv) ? currentCode(list) : 0, row);
+        vesk::ui::showMessage(refusalText(refusalOf(list, code), WriteKind::Delete, kGone,
+                                          u"Нельзя удалить это мат. отв. лицо, т.к. оно закреплено за транспортом!"_qs),
+                              this);
+    requeryAt(list, refused(rv) ? code : 0, row);
     showCount(LEhow, list);
 }

@@ -21,6 +21,11 @@ using vesk::forms::numberParam;
 using vesk::forms::refused;
 using vesk::forms::reopen;
 
+namespace {
+// A refused write of a norm no longer listed.
+const QString kGone = u"Эта норма расхода удалена"_qs;
+} // namespace
+
 TfmTGsmPlans::TfmTGsmPlans(QWidget* parent) : FixedForm(parent, u"Нормы расхода ГСМ"_qs, 990, 520)
 {
     setObjectName(u"fmTGsmPlans"_qs);
@@ -242,16 +247,37 @@ void TfmTGsmPlans::showCardAndWrite(int code)
                                                       {u"@punkt", OperatorContext.PunktCode},
                                                       {u"@vid", code == 0 ? u"i"_qs : u"u"_qs}});
         if (refused(rv)) {
-            vesk::ui::showMessage(code == 0 ? u"Невозможно добавить повторяющиеся данные"_qs
-                                            : u"Невозможно сохранить норму: для этого транспорта и топлива в сезоне "
-                                              "норма уже есть или норма удалена."_qs,
-                                  this);
+            vesk::ui::showMessage(refusalOfNorm(code), this);
             continue;
         }
         requeryAt(list, rv, row);
         break;
     }
     closeCardLists();
+}
+
+QString TfmTGsmPlans::refusalOfNorm(int code)
+{
+    // The server refuses a norm that is gone, a norm the season already has
+    // for the vehicle and fuel, and a write without the operator's twelve
+    // months (dropped meanwhile, by the same operator on another workstation).
+    vesk::StoredProc& list = SQL->spTGsmPlan;
+    const Refusal cause = refusalOf(list, code);
+    if (cause != Refusal::Own)
+        return refusalText(cause, WriteKind::Save, kGone, QString());
+    if (code == 0)
+        requeryAt(list, 0, list.currentRow());
+    const TfmTGsmPlan& card = *fmTGsmPlan;
+    const int vehicle = card.ts_lkmbx->keyValue().toInt(), fuel = card.tFuel->keyValue().toInt();
+    for (int r = 0; r < list.recordCount(); ++r)
+        if (list.value(r, list.fieldIndex(u"code")).toInt() != code
+            && list.value(r, list.fieldIndex(u"code_ts")).toInt() == vehicle
+            && list.value(r, list.fieldIndex(u"code_fuel")).toInt() == fuel)
+            return code == 0
+                       ? u"Невозможно добавить повторяющиеся данные"_qs
+                       : u"Невозможно сохранить норму: для этого транспорта и топлива в сезоне норма уже есть."_qs;
+    return u"Норма не сохранена: помесячные значения на сервере сброшены (карточка открыта под этим "
+           "пользователем на другом рабочем месте?). Закройте карточку и откройте её снова."_qs;
 }
 
 void TfmTGsmPlans::BitBtn3Click()
@@ -263,16 +289,19 @@ void TfmTGsmPlans::BitBtn3Click()
                       + u" с инвентарным номером "_qs + list.fieldByName(u"inv_num").asString() + u"?"_qs,
                   this)) {
         const int row = list.currentRow();
+        const int code = currentCode(list);
         const auto raw = [&list](const char16_t* name) { return list.fieldByName(name).value().raw(); };
         const int rv = execWrite(SQL->spUp_tGsmPlan,
-                                 {{u"@season", season->keyValue()}, {u"@code", currentCode(list)},
+                                 {{u"@season", season->keyValue()}, {u"@code", code},
                                   {u"@code_ts", raw(u"code_ts")}, {u"@code_vid_ts", 0},
                                   {u"@fuel_type", raw(u"code_fuel_type")}, {u"@fuel", raw(u"code_fuel")},
                                   {u"@inv_num", QString()}, {u"@norma", 0}, {u"@gos_num", QString()}, {u"@rab", 0},
                                   {u"@god_vip", 0}, {u"@srok", 0}, {u"@massa", 0}, {u"@RabOb", 0}, {u"@volume", 0},
                                   {u"@user", OperatorContext.UserCode}, {u"@punkt", 0}, {u"@vid", u"d"_qs}});
         if (refused(rv))
-            vesk::ui::showMessage(u"Невозможно удалить норму расхода ГСМ!"_qs, this);
+            vesk::ui::showMessage(refusalText(refusalOf(list, code), WriteKind::Delete, kGone,
+                                              u"Невозможно удалить норму расхода ГСМ!"_qs),
+                                  this);
         requeryAt(list, 0, row);
     }
     showCount(LEhow, list);

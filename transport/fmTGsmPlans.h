@@ -54,6 +54,8 @@ private:
     void openCardLists(const QVariant& kind, const QVariant& vehicle, const QVariant& branch);
     void closeCardLists();
     void showCardAndWrite(int code);
+    // Why the server refused the add (code 0) or change of a norm.
+    QString refusalOfNorm(int code);
     void showStored();
 };
 

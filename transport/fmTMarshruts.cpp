@@ -17,6 +17,11 @@ using vesk::forms::execWrite;
 using vesk::forms::refused;
 using vesk::forms::reopen;
 
+namespace {
+// A refused write of a row no longer listed.
+const QString kGone = u"Этот маршрут удалён"_qs;
+} // namespace
+
 TfmTMarshruts::TfmTMarshruts(QWidget* parent) : FixedForm(parent, u"Маршруты"_qs, 807, 450)
 {
     setObjectName(u"fmTMarshruts"_qs);
@@ -128,10 +133,11 @@ void TfmTMarshruts::showCardAndWrite(int code)
                                                        {u"@punkt", OperatorContext.PunktCode},
                                                        {u"@vid", code == 0 ? u"i"_qs : u"u"_qs}});
         if (refused(rv)) {
-            vesk::ui::showMessage(code == 0 ? u"Невозможно добавить повторяющиеся данные"_qs
-                                            : u"Невозможно сохранить маршрут: такой маршрут в филиале уже есть "
-                                              "или маршрут удалён."_qs,
-                                  this);
+            vesk::ui::showMessage(
+                refusalText(refusalOf(list, code), WriteKind::Save, kGone,
+                            code == 0 ? u"Невозможно добавить повторяющиеся данные"_qs
+                                      : u"Невозможно сохранить маршрут: такой маршрут в филиале уже есть."_qs),
+                this);
             continue;
         }
         requeryAt(list, rv, row);
@@ -158,7 +164,9 @@ void TfmTMarshruts::BitBtn3Click()
                                   {u"@StreetB", QString()}, {u"@km", 0}, {u"@user", OperatorContext.UserCode},
                                   {u"@punkt", 0}, {u"@vid", u"d"_qs}});
         if (refused(rv))
-            vesk::ui::showMessage(u"Нельзя удалить этот маршрут, т.к. он указан в путевых листах!"_qs, this);
+            vesk::ui::showMessage(refusalText(refusalOf(list, code), WriteKind::Delete, kGone,
+                                              u"Нельзя удалить этот маршрут, т.к. он указан в путевых листах!"_qs),
+                                  this);
         requeryAt(list, refused(rv) ? code : 0, row);
     }
     showCount(LEhow, list);

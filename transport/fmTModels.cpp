@@ -16,6 +16,11 @@ using vesk::forms::execWrite;
 using vesk::forms::refused;
 using vesk::forms::reopen;
 
+namespace {
+// A refused write of a row no longer listed.
+const QString kGone = u"Эта модель удалена"_qs;
+} // namespace
+
 
 TfmTModels::TfmTModels(QWidget* parent) : FixedForm(parent, u"Марка, модели ТС"_qs, 809, 472)
 {
@@ -137,7 +142,9 @@ void TfmTModels::showCardAndWrite(int code)
                                                     {u"@vid", code == 0 ? u"i"_qs : u"u"_qs},
                                                     {u"@user", OperatorContext.UserCode}});
         if (refused(rv)) {
-            vesk::ui::showMessage(u"Такая марка, модель у этого вида транспорта уже есть!"_qs, this);
+            vesk::ui::showMessage(refusalText(refusalOf(list, code), WriteKind::Save, kGone,
+                                              u"Такая марка, модель у этого вида транспорта уже есть!"_qs),
+                                  this);
             continue;
         }
         requeryAt(list, rv, row);
@@ -170,7 +177,9 @@ void TfmTModels::BitBtn3Click()
                                                     {u"@vid", u"d"_qs},
                                                     {u"@user", OperatorContext.UserCode}});
         if (refused(rv))
-            vesk::ui::showMessage(u"Нельзя удалить эту модель, т.к. она используется!"_qs, this);
+            vesk::ui::showMessage(refusalText(refusalOf(list, code), WriteKind::Delete, kGone,
+                                              u"Нельзя удалить эту модель, т.к. она используется!"_qs),
+                                  this);
         requeryAt(list, refused(rv) ? code : 0, row);
     }
     showCount(LEhow, list);

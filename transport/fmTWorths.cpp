@@ -26,6 +26,8 @@ using vesk::forms::reopen;
 namespace {
 const QStringList kTotals = {QStringLiteral("Итого по уменьшению стоимости:"),
                              QStringLiteral("Итого по увеличению стоимости:"), QStringLiteral("Текущая стоимость:")};
+// A refused write of a cost change no longer listed.
+const QString kGone = u"Это изменение стоимости удалено"_qs;
 } // namespace
 
 TfmTWorths::TfmTWorths(QWidget* parent) : FixedForm(parent, u"Стоимость транспорта"_qs, 780, 560)
@@ -187,7 +189,9 @@ void TfmTWorths::showCardAndWrite(int code)
                                   {u"@vid", code == 0 ? u"i"_qs : u"u"_qs},
                                   {u"@User", OperatorContext.UserCode}});
         if (refused(rv)) {
-            vesk::ui::showMessage(u"Невозможно сохранить изменение стоимости!"_qs, this);
+            vesk::ui::showMessage(refusalText(refusalOf(SQL->spTWorth, code), WriteKind::Save, kGone,
+                                              u"Невозможно сохранить изменение стоимости!"_qs),
+                                  this);
             continue;
         }
         // The journal of the vehicle the change was booked on, on the change.
@@ -211,7 +215,8 @@ void TfmTWorths::BitBtn3Click()
                        + u"?"_qs,
                    this))
         return;
-    const int rv = execWrite(SQL->spUp_TWorth, {{u"@code", currentCode(journal)},
+    const int code = currentCode(journal);
+    const int rv = execWrite(SQL->spUp_TWorth, {{u"@code", code},
                                                {u"@type", 0},
                                                {u"@vid_ts", 0},
                                                {u"@ts", 0},
@@ -222,7 +227,9 @@ void TfmTWorths::BitBtn3Click()
                                                {u"@vid", u"d"_qs},
                                                {u"@User", OperatorContext.UserCode}});
     if (refused(rv))
-        vesk::ui::showMessage(u"Невозможно удалить изменение стоимости!"_qs, this);
+        vesk::ui::showMessage(refusalText(refusalOf(journal, code), WriteKind::Delete, kGone,
+                                          u"Невозможно удалить изменение стоимости!"_qs),
+                              this);
     LoadCostJournal();
 }
 

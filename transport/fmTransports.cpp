@@ -308,16 +308,15 @@ void TfmTransports::BitBtn3Click()
              {u"@polis", QString()},  {u"@data_polis", today},    {u"@gos_num", QString()}, {u"@stoim", 0},
              {u"@code_org", 0},       {u"@code_city", 0},         {u"@code_matlico", 0},    {u"@txt", QString()},
              {u"@punkt", 0},          {u"@vid", u"d"_qs},         {u"@user", OperatorContext.UserCode}});
-        requeryAt(list, refused(rv) ? code : 0, row);
-        if (refused(rv))
+        if (refused(rv)) {
             vesk::ui::showMessage(
-                // Refused and no longer listed: removed on another workstation.
-                currentCode(list) != code
-                    ? u"Этот транспорт уже удалён на другом рабочем месте."_qs
-                    : u"Нельзя удалить этот транспорт, т.к. он используется в путевых листах, нормах расхода или стоимости!"_qs,
+                refusalText(refusalOf(list, code), WriteKind::Delete, u"Этот транспорт уже удалён"_qs,
+                            u"Нельзя удалить этот транспорт, т.к. он используется в путевых листах, нормах расхода или стоимости!"_qs),
                 this);
-        if (!refused(rv))
+        } else {
+            requeryAt(list, 0, row);
             refreshTransportPage(0);
+        }
     }
     showCount(LEhow, list);
 }

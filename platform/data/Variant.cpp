@@ -9,11 +9,32 @@
 namespace vesk {
 namespace {
 
+// What a conversion wanted, in the operator's words.
+QString wanted(QLatin1String to)
+{
+    if (to == "Integer")
+        return u"целое число"_qs;
+    if (to == "Double")
+        return u"число"_qs;
+    if (to == "Date")
+        return u"дата"_qs;
+    if (to == "Boolean")
+        return u"«да» или «нет»"_qs;
+    return u"текст"_qs;
+}
+
+// The operator's line (an empty value where one is needed, and what to
+// do), then the standard conversion text for the administrator.
 [[noreturn]] void cannotConvert(const QVariant& v, const char* to)
 {
+    const QLatin1String type(to);
     const QString from = v.isNull() ? u"Null"_qs : QString::fromLatin1(v.typeName());
-    throw ConversionError(u"Could not convert variant of type (%1) into type (%2)"_qs.arg(from,
-                                                                                        QLatin1String(to)));
+    const QString russian =
+        v.isNull() ? u"Значение не задано, а здесь ожидается %1. Заполните поле или выберите значение из списка "
+                     "и повторите."_qs
+                   : u"Значение не читается там, где ожидается %1. Проверьте введённые данные и повторите."_qs;
+    throw ConversionError(russian.arg(wanted(type)) + u'\n'
+                          + u"Could not convert variant of type (%1) into type (%2)"_qs.arg(from, type));
 }
 
 bool isNumber(const QVariant& v)
@@ -66,7 +87,9 @@ qint64 Variant::toInt64() const
     if (v_.typeId() == QMetaType::QString) {
         if (auto n = parseInteger(v_.toString().trimmed()))
             return *n;
-        throw ConversionError(u"'%1' is not a valid integer value"_qs.arg(shownInput(v_.toString())));
+        throw ConversionError(conversionMessage(
+            v_.toString(), u"%1 не является целым числом. Введите целое число цифрами, без запятой и пробелов."_qs,
+            u"%1 is not a valid integer value"_qs));
     }
     cannotConvert(v_, "Integer");
 }

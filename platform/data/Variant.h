@@ -17,8 +17,9 @@ public:
     bool isNull() const { return v_.isNull(); }
     const QVariant& raw() const { return v_; }
 
-    // Strict conversions; Null throws ConversionError
-    // ("Could not convert variant of type (Null) into type (Integer)").
+    // Strict conversions; Null throws ConversionError: the operator's line
+    // ("Значение не задано, а здесь ожидается целое число. ..."), then the standard
+    // "Could not convert variant of type (Null) into type (Integer)".
     QString toString() const;
     int toInt() const;
     qint64 toInt64() const;

@@ -100,7 +100,8 @@ void ensureSodium()
 {
     static const bool ready = sodium_init() >= 0;
     if (!ready)
-        throw Error(u"The password library could not start."_qs);
+        throw Error(u"Не удалось запустить библиотеку проверки паролей: пароль не проверен. Сообщите "
+                    "администратору.\nThe password library could not start."_qs);
 }
 
 Database openExisting(const QString& folder, const QString& name)

@@ -94,6 +94,10 @@ std::optional<qint64> operatorCode(const QVariant& v)
     return ok ? std::optional<qint64>(code) : std::nullopt;
 }
 
+// A failure an operator meets: the operator's words (the file or the name,
+// what to do), then the administrator's line.
+QString toldTwice(const QString& russian, const QString& english) { return russian + u'\n' + english; }
+
 QString cut(const QString& text)
 {
     const QString line = text.simplified();
@@ -106,8 +110,11 @@ public:
     {
         Statement st = db_.prepare(u"SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'schema_migrations'"_qs);
         if (!st.step())
-            throw DatabaseError(u"Cannot open the catalogue file %1: it holds no catalogue of this system. "
-                                "Create catalogues with vesk-db create."_qs.arg(path));
+            throw DatabaseError(toldTwice(
+                u"Файл «%1» не является каталогом этой системы. Проверьте имя каталога в param.ini; новый "
+                "каталог создаёт администратор (vesk-db create)."_qs.arg(path),
+                u"Cannot open the catalogue file %1: it holds no catalogue of this system. "
+                "Create catalogues with vesk-db create."_qs.arg(path)));
         migrate(db_);
     }
 
@@ -184,9 +191,12 @@ public:
         if (s->access == Access::Write) {
             const QVariant* op = s->operatorParam.isEmpty() ? nullptr : valueOf(s->operatorParam);
             if (!writeAllowed(s->operatorParam.isEmpty() ? std::nullopt : std::optional<QVariant>(op ? *op : QVariant())))
-                throw DatabaseError(u"The server refused the write \"%1\": it takes an operator of a writing role "
-                                    "signed in on this connection, and is made in that operator's name only."_qs.arg(
-                                        cut(s->text)));
+                throw DatabaseError(toldTwice(
+                    u"Сервер не принял изменения: роль пользователя не позволяет изменять данные, или вход в "
+                    "программу не подтверждён сервером. Войдите в программу заново под пользователем с правом "
+                    "записи или обратитесь к администратору."_qs,
+                    u"The server refused the write \"%1\": it takes an operator of a writing role "
+                    "signed in on this connection, and is made in that operator's name only."_qs.arg(cut(s->text))));
         }
         const QString body = s->body.value_or(s->text);
         if (!body.isEmpty()) {
@@ -338,7 +348,11 @@ QString catalogueFile(const QString& folder, const QString& catalogue)
     static const QRegularExpression plain(u"^[\\w][\\w.\\- ]{0,127}$"_qs,
                                           QRegularExpression::UseUnicodePropertiesOption);
     if (!plain.match(catalogue).hasMatch() || catalogue.contains(u".."))
-        throw DatabaseError(u"Cannot open database \"%1\": the name is not valid."_qs.arg(shownInput(catalogue)));
+        throw DatabaseError(toldTwice(u"Имя каталога «%1» недопустимо: оно состоит из букв, цифр, пробелов, точек, "
+                                      "дефисов и знаков подчёркивания. Исправьте имя каталога в param.ini."_qs.arg(
+                                          shownInput(catalogue)),
+                                      u"Cannot open database \"%1\": the name is not valid."_qs.arg(
+                                          shownInput(catalogue))));
     return QDir(folder).filePath(catalogue + u".sqlite"_qs);
 }
 
@@ -347,13 +361,19 @@ std::unique_ptr<Session> openEmbeddedSession(const QString& folder, const QStrin
     const QString path = catalogueFile(folder, catalogue);
     const QFileInfo file(path);
     if (!file.exists())
-        throw DatabaseError(u"Cannot open database \"%1\" requested by the login: the catalogue file %2 does not "
-                            "exist. Check the catalogue name in param.ini, or create the catalogue with "
-                            "vesk-db create."_qs.arg(catalogue, path));
+        throw DatabaseError(toldTwice(
+            u"Каталог «%1» не найден: нет файла «%2». Проверьте имя каталога и папку сервера в param.ini "
+            "или попросите администратора создать каталог (vesk-db create)."_qs.arg(catalogue, path),
+            u"Cannot open database \"%1\" requested by the login: the catalogue file %2 does not "
+            "exist. Check the catalogue name in param.ini, or create the catalogue with "
+            "vesk-db create."_qs.arg(catalogue, path)));
     if (file.size() == 0)
-        throw DatabaseError(u"Cannot open database \"%1\": the catalogue file %2 is empty (0 bytes). Restore it "
-                            "from a backup, or remove it and create the catalogue anew with vesk-db create."_qs.arg(
-                                catalogue, path));
+        throw DatabaseError(toldTwice(
+            u"Файл каталога «%2» пуст (0 байт): каталог «%1» открыть нельзя. Восстановите файл из резервной "
+            "копии или попросите администратора создать каталог заново (vesk-db create)."_qs.arg(catalogue, path),
+            u"Cannot open database \"%1\": the catalogue file %2 is empty (0 bytes). Restore it "
+            "from a backup, or remove it and create the catalogue anew with vesk-db create."_qs.arg(catalogue,
+                                                                                                     path)));
     return std::make_unique<EmbeddedSession>(path);
 }
 

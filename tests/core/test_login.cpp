@@ -332,7 +332,9 @@ private Q_SLOTS:
         QCOMPARE(seam_->messages.size(), size_t(1));
         const QString& text = seam_->messages.front().text;
         QVERIFY2(text.startsWith(u"Не удалось подключиться к серверу!\r"_qs), qPrintable(text.left(300)));
-        QVERIFY2(text.contains(u"\"Vesk/qqqq"_qs) && text.size() < 200, qPrintable(text.left(300)));
+        // The operator's line and the administrator's quote the name cut, so the box stays short.
+        QVERIFY2(text.contains(u"«Vesk/qqqq"_qs) && text.contains(u"\"Vesk/qqqq"_qs) && text.size() < 320,
+                 qPrintable(text.left(400)));
     }
 
     void vhodWithoutAConnectionSaysSo_data()

@@ -281,12 +281,20 @@ private Q_SLOTS:
         QVERIFY(sp.fieldByName(u"qty").isNull());
         QCOMPARE(sp.fieldByName(u"qty").asFloat(), 0.0);
         QCOMPARE(sp.fieldByName(u"qty").asString(), QString());
-        // converting a Null variant fails with the standard conversion error
+        // converting a Null variant fails: the operator's line, then the standard conversion text
         try {
             sp.fieldByName(u"qty").value().toString();
             QFAIL("Null converted");
         } catch (const ConversionError& e) {
-            QCOMPARE(e.message(), QStringLiteral("Could not convert variant of type (Null) into type (OleStr)"));
+            QCOMPARE(e.message(), u"Значение не задано, а здесь ожидается текст. Заполните поле или выберите значение "
+                                  "из списка и повторите.\nCould not convert variant of type (Null) into type (OleStr)"_qs);
+        }
+        try {
+            Variant(u"7x"_qs).toInt();
+            QFAIL("7x converted");
+        } catch (const ConversionError& e) {
+            QCOMPARE(e.message(), u"«7x» не является целым числом. Введите целое число цифрами, без запятой и "
+                                  "пробелов.\n'7x' is not a valid integer value"_qs);
         }
         QVERIFY(sp.fieldByName(u"qty").value() == Variant());
         QVERIFY(!(sp.fieldByName(u"code").value() == Variant()));

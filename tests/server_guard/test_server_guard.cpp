@@ -744,6 +744,50 @@ private Q_SLOTS:
         QCOMPARE(message, u"no such table: nowhere"_qs);
     }
 
+    // What the login meets of the catalogue file is told in Russian, naming
+    // the file or the name and what to do; the English line follows.
+    void whatTheLoginMeetsIsToldInRussian_data()
+    {
+        QTest::addColumn<QString>("catalogue");
+        QTest::addColumn<QString>("file"); // "", "empty" or "foreign" (an SQLite file of another program)
+        QTest::addColumn<QString>("russian");
+        QTest::addColumn<QString>("english");
+        QTest::newRow("missing") << u"Missing"_qs << QString() << u"Каталог «Missing» не найден: нет файла «%1»"_qs
+                                 << u"does not exist"_qs;
+        QTest::newRow("empty") << u"Empty"_qs << u"empty"_qs << u"Файл каталога «%1» пуст (0 байт)"_qs
+                               << u"is empty (0 bytes)"_qs;
+        QTest::newRow("another program's file")
+            << u"Foreign"_qs << u"foreign"_qs << u"Файл «%1» не является каталогом этой системы"_qs
+            << u"holds no catalogue of this system"_qs;
+        QTest::newRow("a name that is no name") << u"../x"_qs << QString()
+                                                << u"Имя каталога «../x» недопустимо"_qs << u"the name is not valid"_qs;
+    }
+    void whatTheLoginMeetsIsToldInRussian()
+    {
+        QFETCH(QString, catalogue);
+        QFETCH(QString, file);
+        QFETCH(QString, russian);
+        QFETCH(QString, english);
+        QTemporaryDir dir;
+        const QString path = QDir(dir.path()).filePath(catalogue + u".sqlite"_qs);
+        if (file == u"empty") {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+        } else if (file == u"foreign") {
+            server::Database db(path, true);
+            db.execScript(u"CREATE TABLE t (x TEXT)"_qs);
+        }
+        try {
+            server::openEmbeddedSession(dir.path(), catalogue);
+            QFAIL("the catalogue opened");
+        } catch (const DatabaseError& e) {
+            const QStringList lines = e.message().split(u'\n');
+            QVERIFY2(lines.size() == 2, qPrintable(e.message()));
+            QVERIFY2(lines[0].startsWith(russian.contains(u"%1") ? russian.arg(path) : russian), qPrintable(lines[0]));
+            QVERIFY2(lines[1].contains(english), qPrintable(lines[1]));
+        }
+    }
+
     void aMissingOrEmptyCatalogueIsReportedAndNotMade()
     {
         QTemporaryDir dir;

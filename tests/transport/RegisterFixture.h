@@ -12,6 +12,7 @@
 #include "ui/Dialogs.h"
 
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTest>
 #include <deque>
 #include <functional>
@@ -67,6 +68,82 @@ protected:
             if (v.value(r, v.fieldIndex(u"code")).toInt() == code)
                 v.setCurrentRow(r);
         QCOMPARE(v.fieldByName(u"code").asInteger(), code);
+    }
+
+    // A list on the row of that key.
+    static void goToCode(vesk::StoredProc& list, int code)
+    {
+        for (int r = 0; r < list.recordCount(); ++r)
+            if (list.value(r, list.fieldIndex(u"code")).toInt() == code)
+                list.setCurrentRow(r);
+        QCOMPARE(list.fieldByName(u"code").asInteger(), code);
+    }
+
+    // The signed-in administrator (operator 1) made a viewer meanwhile, and
+    // what a register then says of a refused write.
+    static inline const QString kMadeViewer = QStringLiteral("UPDATE users SET role = 4 WHERE kod = 1");
+    static inline const QString kRoleRefused = QStringLiteral(
+        "Сервер не принял изменения: роль пользователя не позволяет изменять эти данные. Войдите в программу под "
+        "пользователем с правом записи или обратитесь к администратору.");
+
+    // The columns of a refusal table (deleting, row, meanwhile, message) and
+    // the rows of the causes every register has, for a change and a delete:
+    // the row `row` removed by `removed` on another workstation, and the
+    // operator's role taken away.
+    static void refusalTable(int row, const QString& removed, const QString& changedGone, const QString& deletedGone)
+    {
+        QTest::addColumn<bool>("deleting");
+        QTest::addColumn<int>("row");
+        QTest::addColumn<QString>("meanwhile");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("change, removed") << false << row << removed << changedGone;
+        QTest::newRow("change, no longer a writing role") << false << row << kMadeViewer << kRoleRefused;
+        QTest::newRow("delete, removed") << true << row << removed << deletedGone;
+        QTest::newRow("delete, no longer a writing role") << true << row << kMadeViewer << kRoleRefused;
+    }
+
+    // A refused change or delete of the refusal table's row, provoked as an
+    // operator meets it, and the one box it shows (the delete's question left
+    // out). `open` runs the register's command and `row` puts it on the row.
+    // A change clicks `edit`, `change` types into the card (or box),
+    // `meanwhile` runs behind the form's back and `accept` applies; the card
+    // must come back, where `kept` checks what was typed. A delete runs
+    // `meanwhile` first and answers the question Yes.
+    struct Provoked {
+        std::function<void(int)> row;
+        QPushButton* edit = nullptr;
+        QPushButton* del = nullptr;
+        std::function<void(QDialog&)> change, accept, kept;
+    };
+    void provokeRefusal(const Provoked& p, const std::function<void()>& open)
+    {
+        QFETCH(bool, deleting);
+        QFETCH(int, row);
+        QFETCH(QString, meanwhile);
+        QFETCH(QString, message);
+        script({[&](QDialog&) {
+                    p.row(row);
+                    if (!deleting)
+                        return p.edit->click();
+                    if (!meanwhile.isEmpty())
+                        exec(meanwhile);
+                    seam_->answers = {QMessageBox::Yes};
+                    p.del->click();
+                },
+                [&](QDialog& d) {
+                    p.change(d);
+                    exec(meanwhile);
+                    p.accept(d);
+                },
+                [&](QDialog& d) {
+                    p.kept(d);
+                    d.reject();
+                }});
+        open();
+        QStringList texts = takeMessages();
+        if (deleting && !texts.isEmpty())
+            texts.removeFirst();
+        QCOMPARE(texts, QStringList{message});
     }
 
     // Straight on the catalogue file: the server runs only the system's own statements.

@@ -178,6 +178,31 @@ private Q_SLOTS:
         QCOMPARE(scalar(u"SELECT COUNT(*) FROM driver WHERE code IN (1, 9)"_qs).toInt(), 1);
     }
 
+    // A refused change or delete says why: the driver removed on another
+    // workstation, the operator's role taken away meanwhile, the driver named
+    // by waybills.
+    void aRefusalNamesItsCause_data()
+    {
+        refusalTable(9, u"DELETE FROM driver WHERE code = 9"_qs, // Кузьмин, in no waybill
+                     u"Этот водитель удалён на другом рабочем месте: изменения не сохранены."_qs,
+                     u"Этот водитель удалён на другом рабочем месте."_qs);
+        QTest::newRow("delete, in waybills") << true << 1 << QString()
+                                             << u"Нельзя удалить этого водителя, т.к. он указан в путевых листах!"_qs;
+    }
+    void aRefusalNamesItsCause()
+    {
+        start(rlAdmin, 0, 1, 1);
+        provokeRefusal(
+            {.row = [](int row) { goToCode(list(), row); },
+             .edit = fmDrivers->BitBtn2,
+             .del = fmDrivers->BitBtn3,
+             .change = [](QDialog&) { card().fio->setText(u"Переименов П.П."_qs); },
+             .accept = [](QDialog&) { card().BOk->click(); },
+             .kept = [](QDialog&) { QCOMPARE(card().fio->text(), u"Переименов П.П."_qs); }},
+            [] { fmMain->TS_12Click(); });
+        QCOMPARE(scalar(u"SELECT COUNT(*) FROM driver WHERE fio = 'Переименов П.П.' OR code = 1"_qs).toInt(), 1);
+    }
+
     void noBranchStopsEveryWrite()
     {
         start(rlAdmin, 0, 1, 0);

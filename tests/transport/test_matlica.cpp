@@ -112,6 +112,33 @@ private Q_SLOTS:
         QCOMPARE(personsOnServer(1), before);
     }
 
+    // A refused rename or delete says why: the person removed on another
+    // workstation, the operator's role taken away meanwhile, the person a
+    // vehicle still has.
+    void aRefusalNamesItsCause_data()
+    {
+        refusalTable(90, u"DELETE FROM matlico WHERE code = 90"_qs, // of no vehicle
+                     u"Это мат. отв. лицо удалено на другом рабочем месте: изменения не сохранены."_qs,
+                     u"Это мат. отв. лицо удалено на другом рабочем месте."_qs);
+        QTest::newRow("delete, of a vehicle")
+            << true << 1 << QString() << u"Нельзя удалить это мат. отв. лицо, т.к. оно закреплено за транспортом!"_qs;
+    }
+    void aRefusalNamesItsCause()
+    {
+        start(rlAdmin, 0, 1, 1);
+        exec(u"INSERT INTO matlico (code, code_org, name) VALUES (90, 1, 'Новикова Н.Н.')"_qs);
+        const auto edit = [](QDialog& d) { return d.findChild<QLineEdit*>(u"Edit"_qs); };
+        provokeRefusal(
+            {.row = [](int row) { goToCode(SQL->spMatlica, row); },
+             .edit = fmMatLica->BitBtn2,
+             .del = fmMatLica->BitBtn3,
+             .change = [&](QDialog& d) { edit(d)->setText(u"Переименова П.П."_qs); },
+             .accept = [](QDialog& d) { d.accept(); },
+             .kept = [&](QDialog& d) { QCOMPARE(edit(d)->text(), u"Переименова П.П."_qs); }},
+            [] { fmMain->TS_13Click(); });
+        QCOMPARE(scalar(u"SELECT COUNT(*) FROM matlico WHERE name = 'Переименова П.П.' OR code = 1"_qs).toInt(), 1);
+    }
+
     void noBranchOrNoRowSendsNothing()
     {
         start(rlAdmin, 0, 1, 0);

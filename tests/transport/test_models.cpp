@@ -202,6 +202,33 @@ private Q_SLOTS:
         QCOMPARE(scalar(u"SELECT COUNT(*) FROM tmodel WHERE code = 1"_qs).toInt(), 1);
     }
 
+    // A refused change or delete says why: the model removed on another
+    // workstation, the operator's role taken away meanwhile, the model in use.
+    void aRefusalNamesItsCause_data()
+    {
+        refusalTable(90, u"DELETE FROM tmodel WHERE code = 90"_qs,
+                     u"Эта модель удалена на другом рабочем месте: изменения не сохранены."_qs,
+                     u"Эта модель удалена на другом рабочем месте."_qs);
+        QTest::newRow("delete, in use") << true << 1 << QString()
+                                        << u"Нельзя удалить эту модель, т.к. она используется!"_qs;
+    }
+    void aRefusalNamesItsCause()
+    {
+        start();
+        exec(u"INSERT INTO tmodel (code, name, code_vid_ts, code_type_ts, code_vid_deyat, code_fuel_type, code_fuel) "
+             "VALUES (90, 'Unused', 9, 15, 14, 2, 3)"_qs);
+        provokeRefusal(
+            {.row = [](int row) { goToCode(list(), row); },
+             .edit = fmTModels->BitBtn2,
+             .del = fmTModels->BitBtn3,
+             .change = [](QDialog&) { card().tName->setText(u"Renamed"_qs); },
+             .accept = [](QDialog&) { card().BOk->click(); },
+             .kept = [](QDialog&) { QCOMPARE(card().tName->text(), u"Renamed"_qs); }},
+            [] { fmMain->TS_10Click(); });
+        QCOMPARE(scalar(u"SELECT COUNT(*) FROM tmodel WHERE name = 'Renamed'"_qs).toInt(), 0);
+        QCOMPARE(scalar(u"SELECT COUNT(*) FROM tmodel WHERE code = 1"_qs).toInt(), 1);
+    }
+
     void rolesSwitchTheModelCatalogue_data()
     {
         QTest::addColumn<int>("role");

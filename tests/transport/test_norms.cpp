@@ -316,6 +316,38 @@ private Q_SLOTS:
         QCOMPARE(scalar(u"SELECT COUNT(*) FROM tgsm_plan WHERE code_ts = 3 AND season = 2027"_qs).toInt(), 1);
     }
 
+    // A refused change or delete says why: the norm removed on another
+    // workstation, the operator's role taken away meanwhile, the operator's
+    // months dropped meanwhile (the same operator elsewhere).
+    void aRefusalNamesItsCause_data()
+    {
+        // The norm of vehicle 3 in the season shown.
+        refusalTable(3, u"DELETE FROM tgsm_plan WHERE code_ts = 3 AND season = 2028"_qs,
+                     u"Эта норма расхода удалена на другом рабочем месте: изменения не сохранены."_qs,
+                     u"Эта норма расхода удалена на другом рабочем месте."_qs);
+        QTest::newRow("change, the months dropped")
+            << false << 3 << u"DELETE FROM vrem_tGsmPlan WHERE code_operator = 1"_qs
+            << u"Норма не сохранена: помесячные значения на сервере сброшены (карточка открыта под этим пользователем "
+               "на другом рабочем месте?). Закройте карточку и откройте её снова."_qs;
+    }
+    void aRefusalNamesItsCause()
+    {
+        QFETCH(QString, meanwhile);
+        start(rlAdmin, 0, 1, 1);
+        const QString stored = u"SELECT RabOb FROM tgsm_plan WHERE code_ts = 3 AND season = 2028"_qs;
+        const QVariant before = scalar(stored);
+        provokeRefusal(
+            {.row = [](int row) { goTo(row); },
+             .edit = fmTGsmPlans->BitBtn2,
+             .del = fmTGsmPlans->BitBtn3,
+             .change = [](QDialog&) { card().tRabOb->setText(u"2,5"_qs); },
+             .accept = [](QDialog&) { card().BOk->click(); },
+             .kept = [](QDialog&) { QCOMPARE(card().tRabOb->text(), u"2,5"_qs); }},
+            [] { fmMain->TS_4Click(); });
+        if (!meanwhile.startsWith(u"DELETE FROM tgsm_plan"))
+            QCOMPARE(scalar(stored), before);
+    }
+
     void noBranchOpensNoCard()
     {
         start(rlAdmin, 0, 1, 0);

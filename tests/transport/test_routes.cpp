@@ -252,8 +252,7 @@ private Q_SLOTS:
         exec(u"UPDATE marshrut SET user = NULL"_qs);
         fmMain->TS_11Click();
         QVERIFY(shows_.empty());
-        QCOMPARE(takeMessages(), QStringList{u"Невозможно сохранить маршрут: такой маршрут в филиале уже есть или "
-                                             "маршрут удалён."_qs});
+        QCOMPARE(takeMessages(), QStringList{u"Невозможно сохранить маршрут: такой маршрут в филиале уже есть."_qs});
         QCOMPARE(stored(u"code = 2"_qs), u"1|1|Склад угля|1|Котельная №1|3.45|1"_qs);
         // The refused edit and the cancel changed nothing.
         QCOMPARE(stored(u"code = 4"_qs), u"1|1|Гараж|2|Котельная №2|28.5|NULL"_qs);
@@ -285,6 +284,33 @@ private Q_SLOTS:
         QCOMPARE(routes(), before - 1);
         QCOMPARE(scalar(u"SELECT COUNT(*) FROM marshrut WHERE code = 50"_qs).toInt(), 0);
         QCOMPARE(SQL->spUp_tMarshrut.paramByName(u"@user").value().toInt(), 1);
+    }
+
+    // A refused change or delete says why: the route removed on another
+    // workstation, the operator's role taken away meanwhile, the route named
+    // by waybill tasks.
+    void aRefusalNamesItsCause_data()
+    {
+        refusalTable(50, u"DELETE FROM marshrut WHERE code = 50"_qs,
+                     u"Этот маршрут удалён на другом рабочем месте: изменения не сохранены."_qs,
+                     u"Этот маршрут удалён на другом рабочем месте."_qs);
+        QTest::newRow("delete, in waybills") << true << 1 << QString()
+                                             << u"Нельзя удалить этот маршрут, т.к. он указан в путевых листах!"_qs;
+    }
+    void aRefusalNamesItsCause()
+    {
+        start(rlAdmin, 0, 1, 1);
+        exec(u"INSERT INTO marshrut (code, code_org, code_cityA, StreetA, code_cityB, StreetB, km) "
+             "VALUES (50, 1, 2, 'Ремзона', 2, 'Котельная №2', 1.5)"_qs);
+        provokeRefusal(
+            {.row = [](int row) { goTo(row); },
+             .edit = fmTMarshruts->BitBtn2,
+             .del = fmTMarshruts->BitBtn3,
+             .change = [](QDialog&) { card().km->setText(u"7,5"_qs); },
+             .accept = [](QDialog&) { card().BOk->click(); },
+             .kept = [](QDialog&) { QCOMPARE(card().km->text(), u"7,5"_qs); }},
+            [] { fmMain->TS_11Click(); });
+        QCOMPARE(scalar(u"SELECT COUNT(*) FROM marshrut WHERE km = 7.5 OR code = 1"_qs).toInt(), 1);
     }
 
     void theServerRefusesTheViewersDelete()

@@ -353,19 +353,33 @@ private Q_SLOTS:
         QCOMPARE(scalar(u"SELECT COUNT(*) FROM transport WHERE gos_num = '14 ТХ 9999'"_qs).toInt(), 0);
     }
 
-    void aVehicleRemovedMeanwhileIsSaidSoOnDelete()
+    // A refused delete says why, as a refused change does.
+    void aRefusedDeleteNamesItsCause_data()
     {
+        QTest::addColumn<QString>("meanwhile");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("removed meanwhile") << u"DELETE FROM transport WHERE code = 12"_qs
+                                           << u"Этот транспорт уже удалён на другом рабочем месте."_qs;
+        QTest::newRow("no longer a writing role")
+            << u"UPDATE users SET role = 4 WHERE kod = 1"_qs
+            << u"Сервер не принял изменения: роль пользователя не позволяет изменять эти данные. "
+               "Войдите в программу под пользователем с правом записи или обратитесь к администратору."_qs;
+    }
+    void aRefusedDeleteNamesItsCause()
+    {
+        QFETCH(QString, meanwhile);
+        QFETCH(QString, message);
         start(rlAdmin, 0, 1, 1);
-        script({[this](QDialog&) {
+        script({[&](QDialog&) {
             goTo(u"00001311"_qs);
-            exec(u"DELETE FROM transport WHERE code = 12"_qs);
+            exec(meanwhile);
             seam_->answers = {QMessageBox::Yes};
             fmTransports->BitBtn3->click();
         }});
         fmMain->TS_2Click();
         QCOMPARE(takeMessages(),
                  (QStringList{u"Вы действительно хотите удалить транспорт: Амкодор-342 погрузчик с инвентарным номером 00001311?"_qs,
-                              u"Этот транспорт уже удалён на другом рабочем месте."_qs}));
+                              message}));
     }
 
     void deleteKeepsAVehicleInUse()

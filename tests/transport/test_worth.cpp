@@ -291,6 +291,33 @@ private Q_SLOTS:
         QCOMPARE(scalar(u"SELECT COUNT(*) FROM tworth WHERE code_ts = 2 AND code_type = 1"_qs).toInt(), 0);
     }
 
+    // A refused change or delete says why: the cost change removed on
+    // another workstation, or the operator's role taken away meanwhile.
+    void aRefusalNamesItsCause_data()
+    {
+        // Vehicle 2's decrease.
+        refusalTable(2, u"DELETE FROM tworth WHERE code_ts = 2 AND code_type = 1"_qs,
+                     u"Это изменение стоимости удалено на другом рабочем месте: изменения не сохранены."_qs,
+                     u"Это изменение стоимости удалено на другом рабочем месте."_qs);
+    }
+    void aRefusalNamesItsCause()
+    {
+        start(rlAdmin, 0, 1, 1);
+        provokeRefusal(
+            {.row =
+                 [](int row) {
+                     goTo(vehicles(), u"code", row);
+                     goTo(journal(), u"type", u"Уменьшение стоимости"_qs);
+                 },
+             .edit = fmTWorths->BitBtn2,
+             .del = fmTWorths->BitBtn3,
+             .change = [](QDialog&) { card().volume->setText(u"123456"_qs); },
+             .accept = [](QDialog&) { card().BOk->click(); },
+             .kept = [](QDialog&) { QCOMPARE(card().volume->text(), u"123456"_qs); }},
+            [] { fmMain->TS_3Click(); });
+        QCOMPARE(scalar(u"SELECT COUNT(*) FROM tworth WHERE value = 123456"_qs).toInt(), 0);
+    }
+
     void noBranchOpensNoCard()
     {
         start(rlAdmin, 0, 1, 0);
