@@ -4,6 +4,7 @@
 // "Кол-во: ", the key of the current row, the return to a row after a
 // write, and the transport page brought up to date after a vehicle changed.
 
+#include "forms/FormFit.h"
 #include "forms/WriteRefusals.h"
 
 #include <QString>
@@ -91,6 +92,8 @@ void refreshTransportPage(int vehicle);
 // longer of a writing role (`Role`); the row is no longer in its list, run
 // again here and back on the row (`Gone`: removed on another workstation);
 // else the register's own cause (`Own`: a duplicate, a row still in use).
+using forms::fitGridColumns;
+using forms::fitToFont;
 using forms::Refusal;
 using forms::operatorWrites;
 // `code` is the row's key, 0 for an add (which cannot be gone).

@@ -1,6 +1,7 @@
 #include "transport/fmDriver.h"
 
 #include "format/Clock.h"
+#include "forms/FormFit.h"
 #include "transport/RegisterCommon.h"
 #include "ui/Dialogs.h"
 
@@ -9,6 +10,7 @@
 TfmDriver* fmDriver = nullptr;
 
 using vesk::transport::cardLabel;
+using vesk::forms::fitToFont;
 
 const std::array<TfmDriver::Category, 16> TfmDriver::kCategories = {{
     {"A", u"catA", u"@catA"}, {"A1", u"A1", u"@A1"}, {"B", u"B", u"@B"},       {"B1", u"B1", u"@B1"},
@@ -55,6 +57,8 @@ TfmDriver::TfmDriver(QWidget* parent) : FixedForm(parent, QString(), 392, 191)
     BCancel->setAutoDefault(false);
     connect(BOk, &QPushButton::clicked, this, &TfmDriver::BOkClick);
     connect(BCancel, &QPushButton::clicked, this, &QDialog::reject);
+    // Wider where the font needs it (FormFit.h).
+    fitToFont(this);
 }
 
 void TfmDriver::BOkClick()

@@ -6,6 +6,7 @@
 #include "format/DateTimeFormat.h"
 #include "forms/FormHelpers.h"
 #include "grid/DataGrid.h"
+#include "forms/FormFit.h"
 #include "transport/RegisterCommon.h"
 #include "transport/fmDriver.h"
 #include "ui/Dialogs.h"
@@ -38,7 +39,8 @@ TfmDrivers::TfmDrivers(QWidget* parent) : FixedForm(parent, u"Водители"_
         {.field = u"Category"_qs, .title = u"Категория"_qs, .width = 100},
     });
     Drivers->setDataSource(&SQL->source(SQL->spTDrivers));
-    const ListButtons b = listButtons(this, 290, 719);
+    fitGridColumns(this, Drivers, {u"birth"_qs, u"data"_qs});
+    const ListButtons b = listButtons(this, 290, width());
     BitBtn1 = b.add;
     BitBtn2 = b.edit;
     BitBtn3 = b.del;
@@ -51,6 +53,8 @@ TfmDrivers::TfmDrivers(QWidget* parent) : FixedForm(parent, u"Водители"_
     connect(BitBtn3, &QPushButton::clicked, this, &TfmDrivers::BitBtn3Click);
     connect(BExit, &QPushButton::clicked, this, &TfmDrivers::BExitClick);
     connect(Drivers, &vesk::DataGrid::doubleClicked, this, &TfmDrivers::BitBtn2Click);
+    // Wider where the font needs it (FormFit.h).
+    fitToFont(this);
 }
 
 void TfmDrivers::showFromMain()

@@ -3,6 +3,7 @@
 #include "OperatorContext.h"
 #include "SQL1.h"
 #include "forms/FormHelpers.h"
+#include "forms/FormFit.h"
 #include "transport/RegisterCommon.h"
 #include "ui/Dialogs.h"
 #include "ui/InputQuery.h"
@@ -53,6 +54,8 @@ TfmMatLica::TfmMatLica(QWidget* parent) : FixedForm(parent, u"Материаль
     connect(BitBtn1, &QPushButton::clicked, this, &TfmMatLica::BitBtn1Click);
     connect(BitBtn2, &QPushButton::clicked, this, &TfmMatLica::BitBtn2Click);
     connect(BitBtn3, &QPushButton::clicked, this, &TfmMatLica::BitBtn3Click);
+    // Wider where the font needs it (FormFit.h).
+    fitToFont(this);
 }
 
 void TfmMatLica::showFromMain()

@@ -5,6 +5,7 @@
 #include "format/NumberFormat.h"
 #include "forms/FormHelpers.h"
 #include "forms/Staging.h"
+#include "forms/FormFit.h"
 #include "transport/RegisterCommon.h"
 #include "ui/Dialogs.h"
 #include "ui/EntryControls.h"
@@ -139,6 +140,8 @@ TfmTGsmPlan::TfmTGsmPlan(QWidget* parent) : FixedForm(parent, QString(), 640, 48
     connect(SpeedButton1, &QToolButton::clicked, this, &TfmTGsmPlan::SpeedButton1Click);
     connect(BOk, &QPushButton::clicked, this, &TfmTGsmPlan::BOkClick);
     connect(BCancel, &QPushButton::clicked, this, &QDialog::reject);
+    // Wider where the font needs it (FormFit.h).
+    fitToFont(this);
 }
 
 void TfmTGsmPlan::setReadOnly(bool readOnly)

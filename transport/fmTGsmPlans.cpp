@@ -5,6 +5,7 @@
 #include "forms/FormHelpers.h"
 #include "grid/DataGrid.h"
 #include "transport/FleetPrints.h"
+#include "forms/FormFit.h"
 #include "transport/RegisterCommon.h"
 #include "transport/fmTGsmPlan.h"
 #include "ui/Dialogs.h"
@@ -57,7 +58,8 @@ TfmTGsmPlans::TfmTGsmPlans(QWidget* parent) : FixedForm(parent, u"Нормы р�
         {.field = u"mes5"_qs, .title = u"Май, июнь, июль, август, сентябрь"_qs, .width = 90},
     });
     DBGrid1->setDataSource(&SQL->source(SQL->spTGsmPlan));
-    const ListButtons b = listButtons(this, 485, 990);
+    fitGridColumns(this, DBGrid1, {});
+    const ListButtons b = listButtons(this, 485, width());
     BitBtn1 = b.add;
     BitBtn2 = b.edit;
     BitBtn3 = b.del;
@@ -79,6 +81,8 @@ TfmTGsmPlans::TfmTGsmPlans(QWidget* parent) : FixedForm(parent, u"Нормы р�
     connect(BitBtn4, &QPushButton::clicked, this, &TfmTGsmPlans::BitBtn4Click);
     connect(BExit, &QPushButton::clicked, this, &TfmTGsmPlans::BExitClick);
     connect(DBGrid1, &vesk::DataGrid::doubleClicked, this, &TfmTGsmPlans::DBGrid1DblClick);
+    // Wider where the font needs it (FormFit.h).
+    fitToFont(this);
 }
 
 void TfmTGsmPlans::showFromMain()

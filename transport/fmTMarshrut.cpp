@@ -3,6 +3,7 @@
 #include "SQL1.h"
 #include "format/NumberFormat.h"
 #include "forms/FormHelpers.h"
+#include "forms/FormFit.h"
 #include "transport/RegisterCommon.h"
 #include "ui/Dialogs.h"
 #include "ui/EntryControls.h"
@@ -55,6 +56,8 @@ TfmTMarshrut::TfmTMarshrut(QWidget* parent) : FixedForm(parent, QString(), 433, 
     connect(RegionB, &vesk::ui::LookupList::click, this, &TfmTMarshrut::RegionBClick);
     connect(BOk, &QPushButton::clicked, this, &TfmTMarshrut::BOkClick);
     connect(BCancel, &QPushButton::clicked, this, &QDialog::reject);
+    // Wider where the font needs it (FormFit.h).
+    fitToFont(this);
 }
 
 void TfmTMarshrut::RegionAClick()

@@ -4,6 +4,7 @@
 #include "SQL1.h"
 #include "forms/FormHelpers.h"
 #include "grid/DataGrid.h"
+#include "forms/FormFit.h"
 #include "transport/RegisterCommon.h"
 #include "transport/fmTMarshrut.h"
 #include "ui/Dialogs.h"
@@ -39,7 +40,8 @@ TfmTMarshruts::TfmTMarshruts(QWidget* parent) : FixedForm(parent, u"Маршру
         {.field = u"km"_qs, .title = u"Расстояние, км"_qs, .width = 85},
     });
     Transport->setDataSource(&SQL->source(SQL->spTMarshrut));
-    const ListButtons b = listButtons(this, 415, 807);
+    fitGridColumns(this, Transport, {});
+    const ListButtons b = listButtons(this, 415, width());
     BitBtn1 = b.add;
     BitBtn2 = b.edit;
     BitBtn3 = b.del;
@@ -53,6 +55,8 @@ TfmTMarshruts::TfmTMarshruts(QWidget* parent) : FixedForm(parent, u"Маршру
     connect(BExit, &QPushButton::clicked, this, &TfmTMarshruts::BExitClick);
     // Also for the viewer, whose card then only shows the route.
     connect(Transport, &vesk::DataGrid::doubleClicked, this, &TfmTMarshruts::BitBtn2Click);
+    // Wider where the font needs it (FormFit.h).
+    fitToFont(this);
 }
 
 void TfmTMarshruts::showFromMain()

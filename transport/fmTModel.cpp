@@ -3,6 +3,7 @@
 #include "SQL1.h"
 #include "format/Errors.h"
 #include "forms/FormHelpers.h"
+#include "forms/FormFit.h"
 #include "transport/RegisterCommon.h"
 #include "ui/Dialogs.h"
 #include "ui/EntryControls.h"
@@ -59,6 +60,8 @@ TfmTModel::TfmTModel(QWidget* parent) : FixedForm(parent, QString(), 346, 263)
     connect(tFuel_type, &vesk::ui::LookupList::click, this, &TfmTModel::tFuel_typeClick);
     connect(BOk, &QPushButton::clicked, this, &TfmTModel::BOkClick);
     connect(BCancel, &QPushButton::clicked, this, &QDialog::reject);
+    // Wider where the font needs it (FormFit.h).
+    fitToFont(this);
 }
 
 void TfmTModel::showEvent(QShowEvent* event)

@@ -4,6 +4,7 @@
 #include "SQL1.h"
 #include "forms/FormHelpers.h"
 #include "grid/DataGrid.h"
+#include "forms/FormFit.h"
 #include "transport/RegisterCommon.h"
 #include "transport/fmTModel.h"
 #include "ui/Dialogs.h"
@@ -39,7 +40,8 @@ TfmTModels::TfmTModels(QWidget* parent) : FixedForm(parent, u"Марка, мод
         {.field = u"norma"_qs, .title = u"Баз. норма"_qs, .width = 75},
     });
     Transport->setDataSource(&SQL->source(SQL->spTModel));
-    const ListButtons b = listButtons(this, 437, 809);
+    fitGridColumns(this, Transport, {});
+    const ListButtons b = listButtons(this, 437, width());
     BitBtn1 = b.add;
     BitBtn2 = b.edit;
     BitBtn3 = b.del;
@@ -50,6 +52,8 @@ TfmTModels::TfmTModels(QWidget* parent) : FixedForm(parent, u"Марка, мод
     connect(BitBtn3, &QPushButton::clicked, this, &TfmTModels::BitBtn3Click);
     connect(BExit, &QPushButton::clicked, this, &TfmTModels::BExitClick);
     connect(Transport, &vesk::DataGrid::doubleClicked, this, &TfmTModels::BitBtn2Click);
+    // Wider where the font needs it (FormFit.h).
+    fitToFont(this);
 }
 
 void TfmTModels::showFromMain()

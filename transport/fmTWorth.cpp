@@ -3,6 +3,7 @@
 #include "SQL1.h"
 #include "format/NumberFormat.h"
 #include "forms/FormHelpers.h"
+#include "forms/FormFit.h"
 #include "transport/RegisterCommon.h"
 #include "ui/Dialogs.h"
 #include "ui/EntryControls.h"
@@ -67,6 +68,8 @@ TfmTWorth::TfmTWorth(QWidget* parent) : FixedForm(parent, QString(), 457, 326)
     connect(volume, &QLineEdit::textChanged, this, &TfmTWorth::volumeChange);
     connect(BOk, &QPushButton::clicked, this, &TfmTWorth::BOkClick);
     connect(BCancel, &QPushButton::clicked, this, &QDialog::reject);
+    // Wider where the font needs it (FormFit.h).
+    fitToFont(this);
 }
 
 void TfmTWorth::tVid_tsClick()

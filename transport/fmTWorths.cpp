@@ -7,6 +7,7 @@
 #include "format/NumberFormat.h"
 #include "forms/FormHelpers.h"
 #include "grid/DataGrid.h"
+#include "forms/FormFit.h"
 #include "transport/RegisterCommon.h"
 #include "transport/fmTWorth.h"
 #include "ui/Dialogs.h"
@@ -40,14 +41,17 @@ TfmTWorths::TfmTWorths(QWidget* parent) : FixedForm(parent, u"Стоимость
     Transport->setObjectName(u"Transport"_qs);
     setRegisterGrid(Transport, true);
     Transport->setColumns({
-        {.field = u"code"_qs, .title = u"Код транспорта"_qs, .width = 0},
         {.field = u"region"_qs, .title = u"Регион"_qs, .width = 150},
         {.field = u"vid_ts"_qs, .title = u"Транспорт|Вид"_qs, .width = 150},
         {.field = u"model_w"_qs, .title = u"Транспорт|Марка, модель"_qs, .width = 248},
         {.field = u"god"_qs, .title = u"Транспорт|Год выпуска"_qs, .width = 90},
         {.field = u"stoim"_qs, .title = u"Начальная стоимость"_qs, .width = 115},
+        // The key, listed but never shown: last, so that the current cell
+        // (the first column) is a shown one and the keys move it.
+        {.field = u"code"_qs, .title = u"Код транспорта"_qs, .width = 0},
     });
     Transport->setDataSource(&SQL->source(SQL->spTransport));
+    Transport->setColumnVisible(Transport->columnCount() - 1, false);
     Worth = new vesk::DataGrid;
     Worth->setObjectName(u"Worth"_qs);
     Worth->setOptions(vesk::DataGrid::defaultOptions);
@@ -67,7 +71,9 @@ TfmTWorths::TfmTWorths(QWidget* parent) : FixedForm(parent, u"Стоимость
     Splitter1->addWidget(Transport);
     Splitter1->addWidget(Worth);
     Splitter1->setSizes({280, 200});
-    const ListButtons b = listButtons(this, 525, 780);
+    fitGridColumns(this, Transport, {});
+    fitGridColumns(this, Worth, {u"data"_qs});
+    const ListButtons b = listButtons(this, 525, width());
     BitBtn1 = b.add;
     BitBtn2 = b.edit;
     BitBtn3 = b.del;
@@ -80,6 +86,8 @@ TfmTWorths::TfmTWorths(QWidget* parent) : FixedForm(parent, u"Стоимость
     connect(BitBtn3, &QPushButton::clicked, this, &TfmTWorths::BitBtn3Click);
     connect(BExit, &QPushButton::clicked, this, &TfmTWorths::BExitClick);
     connect(Worth, &vesk::DataGrid::doubleClicked, this, &TfmTWorths::BitBtn2Click);
+    // Wider where the font needs it (FormFit.h).
+    fitToFont(this);
 }
 
 void TfmTWorths::showFromMain()

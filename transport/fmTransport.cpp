@@ -4,6 +4,7 @@
 #include "format/Errors.h"
 #include "format/NumberFormat.h"
 #include "forms/FormHelpers.h"
+#include "forms/FormFit.h"
 #include "transport/RegisterCommon.h"
 #include "ui/Dialogs.h"
 #include "ui/EntryControls.h"
@@ -151,6 +152,8 @@ TfmTransport::TfmTransport(QWidget* parent) : FixedForm(parent, QString(), 544, 
     connect(tPolis, &QCheckBox::toggled, this, &TfmTransport::tPolisClick);
     connect(BOk, &QPushButton::clicked, this, &TfmTransport::BOkClick);
     connect(BCancel, &QPushButton::clicked, this, &QDialog::reject);
+    // Wider where the font needs it (FormFit.h).
+    fitToFont(this);
 }
 
 void TfmTransport::showEvent(QShowEvent* event)

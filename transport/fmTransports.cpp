@@ -6,6 +6,7 @@
 #include "format/DateTimeFormat.h"
 #include "forms/FormHelpers.h"
 #include "grid/DataGrid.h"
+#include "forms/FormFit.h"
 #include "transport/RegisterCommon.h"
 #include "transport/fmTransport.h"
 #include "ui/Dialogs.h"
@@ -47,7 +48,8 @@ TfmTransports::TfmTransports(QWidget* parent) : FixedForm(parent, u"Трансп
         {.field = u"prim"_qs, .title = u"Транспорт|Примечание"_qs, .width = 130},
     });
     Transport->setDataSource(&SQL->source(SQL->spTransport));
-    const ListButtons b = listButtons(this, 485, 990);
+    fitGridColumns(this, Transport, {});
+    const ListButtons b = listButtons(this, 485, width());
     BitBtn1 = b.add;
     BitBtn2 = b.edit;
     BitBtn3 = b.del;
@@ -61,6 +63,8 @@ TfmTransports::TfmTransports(QWidget* parent) : FixedForm(parent, u"Трансп
     connect(BExit, &QPushButton::clicked, this, &TfmTransports::BExitClick);
     // Also for the viewer, whose card then only shows the vehicle.
     connect(Transport, &vesk::DataGrid::doubleClicked, this, &TfmTransports::BitBtn2Click);
+    // Wider where the font needs it (FormFit.h).
+    fitToFont(this);
 }
 
 void TfmTransports::showFromMain()

@@ -11,6 +11,7 @@
 #include "ui/Dialogs.h"
 #include "ui/EntryControls.h"
 #include "ui/LookupList.h"
+#include "forms/FormFit.h"
 
 #include <QCloseEvent>
 #include <QFocusEvent>
@@ -190,8 +191,8 @@ TfmTRoute::TfmTRoute(QWidget* parent) : FixedForm(parent, QString(), 954, 649)
     GroupBox4->setGeometry(482, 8, 465, 75);
     label(GroupBox4, u"Факт. выезд"_qs, 8, 18, 80);
     label(GroupBox4, u"Факт. возвращение"_qs, 8, 45, 110);
-    viezdFakt = edit(this, u"viezdFakt"_qs, 482 + 120, 8 + 18, 110);
-    vozrFakt = edit(this, u"vozrFakt"_qs, 482 + 120, 8 + 45, 110);
+    viezdFakt = edit(GroupBox4, u"viezdFakt"_qs, 120, 18, 110);
+    vozrFakt = edit(GroupBox4, u"vozrFakt"_qs, 120, 45, 110);
     label(GroupBox4, u"Работа спец. оборуд."_qs, 240, 18, 130);
     special_work = edit(GroupBox4, u"special_work"_qs, 375, 18, 80);
     label(GroupBox4, u"Работа двигателя"_qs, 240, 45, 130);
@@ -338,6 +339,28 @@ TfmTRoute::TfmTRoute(QWidget* parent) : FixedForm(parent, QString(), 954, 649)
     connect(tSpid_posle, &QLineEdit::textChanged, this, &TfmTRoute::Sum_spid);
     connect(BOk, &QPushButton::clicked, this, &TfmTRoute::BOkClick);
     connect(BCancel, &QPushButton::clicked, this, &TfmTRoute::BCancelClick);
+    fitTexts();
+}
+
+void TfmTRoute::fitTexts()
+{
+    // The times hold a date and a time; the lists are measured by their entries.
+    const QString time = vesk::formatDateTime(kDateTimePattern, QDateTime(QDate(2000, 12, 28), QTime(18, 0)));
+    vesk::forms::fitToFont(this, {{viezdGraf, time}, {vozrGraf, time}, {viezdFakt, time}, {vozrFakt, time}});
+}
+
+// The left column ends where the right one begins.
+int TfmTRoute::narrowWidth() const { return GroupBox4->x() - 1 + kFrameWidth; }
+
+// The right column's frames and the tasks' panel that the layout shows, with
+// the margin right of them.
+int TfmTRoute::wideWidth() const
+{
+    int right = 0;
+    for (const QWidget* w : std::initializer_list<const QWidget*>{GroupBox4, GroupBox1, Panel1, Panel2})
+        if (!w->isHidden())
+            right = std::max(right, w->x() + w->width());
+    return right + 4 + kFrameWidth;
 }
 
 std::array<QLineEdit*, 15> TfmTRoute::hours() const
@@ -379,13 +402,15 @@ void TfmTRoute::Set_Layout(bool extraTasks)
     const QVariant kind = tVid_ts->keyValue();
     if (kind.isNull())
         return;
+    fitTexts(); // the lists and values are in: measure them
     switch (kind.toInt()) {
     case 1:
         GroupBox4->hide();
         Panel1->hide();
+        Panel2->hide();
         GroupBox1->hide();
         WaterMark->hide();
-        resizeForm(487, 397);
+        resizeForm(narrowWidth(), 397);
         break;
     case 2:
     case 3:
@@ -400,22 +425,28 @@ void TfmTRoute::Set_Layout(bool extraTasks)
             CheckBox20Click();
         else
             CheckBox20->setChecked(extraTasks); // its click sets the height
-        resizeForm(960, extraTasks ? 677 : 397);
+        resizeForm(wideWidth(), extraTasks ? 677 : 397);
         break;
     case 6:
     case 9:
         GroupBox4->show();
         Panel1->hide();
+        Panel2->hide();
         GroupBox1->show();
         WaterMark->hide();
-        resizeForm(960, 397);
+        resizeForm(wideWidth(), 397);
         break;
     default:
         break;
     }
 }
 
-void TfmTRoute::CheckBox20Click() { resizeForm(layoutSize().width(), CheckBox20->isChecked() ? 677 : 397); }
+void TfmTRoute::CheckBox20Click()
+{
+    // The extra tasks lie under the card's short height: shown with it only.
+    Panel2->setVisible(CheckBox20->isChecked() && !Panel1->isHidden());
+    resizeForm(Panel1->isHidden() ? layoutSize().width() : wideWidth(), CheckBox20->isChecked() ? 677 : 397);
+}
 
 void TfmTRoute::Exit_Form()
 {

@@ -120,6 +120,12 @@ public:
 
     // The card's outer size as laid out (the client area with the frame).
     QSize layoutSize() const;
+    // The outer widths of the narrow layout (the left column) and of the
+    // wide one (both columns, as far as the frames it shows reach) at the
+    // font in use: the designed 487 and 960 where the texts fit them, more
+    // where the font needs it.
+    int narrowWidth() const;
+    int wideWidth() const;
 
     void Set_Layout(bool extraTasks);
     void Exit_Form();
@@ -152,6 +158,8 @@ protected:
 
 private:
     void resizeForm(int outerWidth, int outerHeight);
+    // Widens what the font needs (fmTRouteFit.h), the lists and values as they are now.
+    void fitTexts();
     void readNorm();
     QList<QLineEdit*> numberEdits_;
     QList<QWidget*> unsent_;

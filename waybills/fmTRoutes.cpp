@@ -14,6 +14,7 @@
 #include "waybills/WaybillCommands.h"
 #include "waybills/WaybillPrint.h"
 #include "waybills/fmTRoute.h"
+#include "forms/FormFit.h"
 
 #include <QDateTime>
 #include <QSignalBlocker>
@@ -131,6 +132,7 @@ TfmTRoutes::TfmTRoutes(QWidget* parent) : FixedForm(parent, u"Путевые л�
         {.field = u"zadanie"_qs, .title = u"Задание водителю"_qs, .width = 200},
     });
     Transport->setDataSource(&SQL->source(SQL->spTRoutes));
+    vesk::forms::fitGridColumns(this, Transport, {u"data"_qs});
 
     Panel2 = place(new QWidget, 0, 462 - 37, 1014, 37);
     Panel2->setObjectName(u"Panel2"_qs);
@@ -162,6 +164,8 @@ TfmTRoutes::TfmTRoutes(QWidget* parent) : FixedForm(parent, u"Путевые л�
     connect(BitBtn3, &QPushButton::clicked, this, &TfmTRoutes::BitBtn3Click);
     connect(BitBtn4, &QPushButton::clicked, this, &TfmTRoutes::BitBtn4Click);
     connect(BExit, &QPushButton::clicked, this, &TfmTRoutes::BExitClick);
+    // Wider where the font needs it (forms/FormFit.h).
+    vesk::forms::fitToFont(this);
 }
 
 QString TfmTRoutes::periodEndText(const QDate& day) { return vesk::formatDateTime(u"dd/mm/yyyy 23:59:59", day); }
@@ -201,6 +205,7 @@ void TfmTRoutes::showFromMain()
                             {u"@type", tVid_ts->keyValue()},
                             {u"@data_s", vesk::formatDateTime(u"dd/mm/yyyy", frame.periodStart())},
                             {u"@data_po", periodEndText(frame.periodEnd())}});
+    vesk::forms::fitToFont(this); // the lists are in
     vesk::ui::showModal(*this);
 }
 

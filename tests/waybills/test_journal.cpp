@@ -233,7 +233,7 @@ private Q_SLOTS:
                 QCOMPARE(f.tGosNum->text(), u"О901ОО 14"_qs);
                 QCOMPARE(f.norma->text(), u"11,1"_qs);
                 QCOMPARE(f.ost_do->text(), u"0"_qs); // no previous waybill
-                QCOMPARE(f.layoutSize(), QSize(487, 397));
+                QCOMPARE(f.layoutSize(), QSize(f.narrowWidth(), 397));
                 QVERIFY(!f.Panel1->isVisibleTo(&f) && !f.GroupBox1->isVisibleTo(&f));
                 QCOMPARE(TfmTRoute::dateTimeOf(f.viezdGraf).date(), vesk::currentDate());
                 QVERIFY(!f.vidano2->isEnabled() && !f.tFuel_type2->isEnabled() && !f.spid->isEnabled());

@@ -16,6 +16,7 @@
 #include "grid/DataGrid.h"
 #include "ui/DateEdit.h"
 #include "ui/LookupList.h"
+#include "TextFits.h"
 #include "waybills/fmTRoute.h"
 
 #include <QCheckBox>
@@ -137,8 +138,7 @@ private Q_SLOTS:
                     QCOMPARE(f.ost_posle->text(), u"0"_qs);
                     QCOMPARE(f.tSpid_posle->text(), u"0"_qs);
                     QCOMPARE(f.spid->text(), u"0"_qs);
-                    const int width = kind == 1 ? 487 : 960;
-                    QCOMPARE(f.layoutSize().width(), width);
+                    QCOMPARE(f.layoutSize().width(), kind == 1 ? f.narrowWidth() : f.wideWidth());
                     QCOMPARE(f.GroupBox1->isVisibleTo(&f), kind == 6 || kind == 9);
                     QCOMPARE(f.Panel1->isVisibleTo(&f), kind != 1 && kind != 6 && kind != 9);
                     setDay(kDay);
@@ -360,32 +360,45 @@ private Q_SLOTS:
     {
         QTest::addColumn<int>("kind");
         QTest::addColumn<bool>("extra");
-        QTest::addColumn<QSize>("size");
-        QTest::addColumn<QString>("shown"); // GroupBox4, Panel1, GroupBox1, WaterMark
-        QTest::newRow("car") << 1 << true << QSize(487, 397) << u"0000"_qs;
-        QTest::newRow("truck, extra tasks") << 2 << true << QSize(960, 677) << u"1101"_qs;
-        QTest::newRow("tanker, no extra tasks") << 4 << false << QSize(960, 397) << u"1101"_qs;
-        QTest::newRow("tractor") << 7 << true << QSize(960, 677) << u"1101"_qs;
-        QTest::newRow("bus") << 6 << true << QSize(960, 397) << u"1010"_qs;
-        QTest::newRow("special machine") << 9 << false << QSize(960, 397) << u"1010"_qs;
+        QTest::addColumn<bool>("wide"); // both columns, or the left one only
+        QTest::addColumn<int>("height");
+        QTest::addColumn<QString>("shown"); // GroupBox4, Panel1, GroupBox1, WaterMark, Panel2
+        QTest::newRow("car") << 1 << true << false << 397 << u"00000"_qs;
+        QTest::newRow("truck, extra tasks") << 2 << true << true << 677 << u"11011"_qs;
+        QTest::newRow("tanker, no extra tasks") << 4 << false << true << 397 << u"11010"_qs;
+        QTest::newRow("tractor") << 7 << true << true << 677 << u"11011"_qs;
+        QTest::newRow("bus") << 6 << true << true << 397 << u"10100"_qs;
+        QTest::newRow("special machine") << 9 << false << true << 397 << u"10100"_qs;
     }
     void layoutOfEachKind()
     {
         QFETCH(int, kind);
         QFETCH(bool, extra);
-        QFETCH(QSize, size);
+        QFETCH(bool, wide);
+        QFETCH(int, height);
         QFETCH(QString, shown);
         start(rlAdmin, 0, 1, 1);
         TfmTRoute& f = card();
         vesk::forms::reopen(SQL->spTVid_ts_PutList, {});
         f.tVid_ts->setKeyValue(kind);
         f.Set_Layout(extra);
+        const QSize size(wide ? f.wideWidth() : f.narrowWidth(), height);
         QCOMPARE(f.layoutSize(), size);
+        // The designed widths, wider only where the font needs it.
+        QVERIFY(size.width() >= (wide ? 960 : 487));
         QString got;
-        for (QWidget* w : std::initializer_list<QWidget*>{f.GroupBox4, f.Panel1, f.GroupBox1, f.WaterMark})
+        for (QWidget* w : std::initializer_list<QWidget*>{f.GroupBox4, f.Panel1, f.GroupBox1, f.WaterMark, f.Panel2})
             got += w->isVisibleTo(&f) ? u'1' : u'0';
         QCOMPARE(got, shown);
-        if (shown == u"1101")
+        // Shown in this layout, every text is whole and no control lies
+        // outside its frame or over another (the screens are test_forms_fit's).
+        f.show();
+        QCoreApplication::processEvents();
+        QStringList faults = vesk::testing::textFitFaults(&f);
+        faults.removeIf([](const QString& fault) { return fault.startsWith(u"fmTRoute: window "_qs); });
+        f.hide();
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));
+        if (shown.startsWith(u"1101"))
             QCOMPARE(f.CheckBox20->isChecked(), extra);
         // Kind 8 (a trailer) keeps the layout.
         f.tVid_ts->setKeyValue(8);
