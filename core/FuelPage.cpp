@@ -321,13 +321,24 @@ void FuelPage::DBGrid1DblClick()
 
 // ---- Column widths -------------------------------------------------------------
 
-vesk::FieldWidths FuelPage::overviewWidths(int clientWidth)
+vesk::FieldWidths FuelPage::overviewWidths(int clientWidth, const vesk::FieldWidths& least)
 {
-    const int w = (clientWidth - 889) / 4;
-    return {{u"tip"_qs, 40},      {u"region"_qs, w / 2},  {u"city"_qs, w / 2},     {u"name"_qs, 2 * w},
-            {u"fuel"_qs, w},      {u"saldo_n"_qs, 75},    {u"saldo_k"_qs, 75},     {u"perem"_qs, 90},
-            {u"ost"_qs, 110},     {u"plan_mes"_qs, 65},   {u"plan_day"_qs, 65},    {u"nach"_qs, 65},
-            {u"post"_qs, 65},     {u"post_mes"_qs, 65},   {u"den"_qs, 65},         {u"zone"_qs, 65}};
+    // The fixed columns with their designed widths, widened to their least.
+    vesk::FieldWidths fixed = {{u"tip"_qs, 40},      {u"saldo_n"_qs, 75}, {u"saldo_k"_qs, 75}, {u"perem"_qs, 90},
+                               {u"ost"_qs, 110},     {u"plan_mes"_qs, 65}, {u"plan_day"_qs, 65}, {u"nach"_qs, 65},
+                               {u"post"_qs, 65},     {u"post_mes"_qs, 65}, {u"den"_qs, 65},     {u"zone"_qs, 65}};
+    int taken = 889 - 845; // the indicator, the grid lines and the scroll bar's room
+    for (auto& [field, width] : fixed) {
+        width = vesk::atLeast(least, field, width);
+        taken += width;
+    }
+    const int w = (clientWidth - taken) / 4;
+    vesk::FieldWidths widths = {{u"region"_qs, vesk::atLeast(least, u"region", w / 2)},
+                                {u"city"_qs, vesk::atLeast(least, u"city", w / 2)},
+                                {u"name"_qs, vesk::atLeast(least, u"name", 2 * w)},
+                                {u"fuel"_qs, vesk::atLeast(least, u"fuel", w)}};
+    widths.insert(widths.end(), fixed.begin(), fixed.end());
+    return widths;
 }
 
 vesk::FieldWidths FuelPage::comingWidths(int clientWidth, const vesk::FieldWidths& least)
@@ -335,8 +346,12 @@ vesk::FieldWidths FuelPage::comingWidths(int clientWidth, const vesk::FieldWidth
     const int data = vesk::atLeast(least, u"data", 65);
     const int value = vesk::atLeast(least, u"value", 65);
     const int a = (clientWidth - 35 - data - value) / 5;
-    return {{u"city_out"_qs, a}, {u"name_out"_qs, a}, {u"city_in"_qs, a}, {u"name_in"_qs, a},
-            {u"fuel"_qs, a},     {u"data"_qs, data},  {u"value"_qs, value}};
+    // A shared column takes its share, or its least width where that is larger.
+    const auto shared = [&](const char16_t* field) {
+        return std::pair{QString::fromUtf16(field), vesk::atLeast(least, field, a)};
+    };
+    return {shared(u"city_out"), shared(u"name_out"), shared(u"city_in"), shared(u"name_in"),
+            shared(u"fuel"),     {u"data"_qs, data},  {u"value"_qs, value}};
 }
 
 vesk::FieldWidths FuelPage::expenseWidths(int clientWidth, const vesk::FieldWidths& least)
@@ -344,7 +359,11 @@ vesk::FieldWidths FuelPage::expenseWidths(int clientWidth, const vesk::FieldWidt
     const int data = vesk::atLeast(least, u"data", 65);
     const int value = vesk::atLeast(least, u"value", 65);
     const int a = (clientWidth - 35 - data - value) / 3;
-    return {{u"city"_qs, a}, {u"name"_qs, a}, {u"fuel"_qs, a}, {u"data"_qs, data}, {u"value"_qs, value}};
+    // A shared column takes its share, or its least width where that is larger.
+    const auto shared = [&](const char16_t* field) {
+        return std::pair{QString::fromUtf16(field), vesk::atLeast(least, field, a)};
+    };
+    return {shared(u"city"), shared(u"name"), shared(u"fuel"), {u"data"_qs, data}, {u"value"_qs, value}};
 }
 
 vesk::FieldWidths FuelPage::countersWidths(int clientWidth, const vesk::FieldWidths& least)
@@ -354,7 +373,11 @@ vesk::FieldWidths FuelPage::countersWidths(int clientWidth, const vesk::FieldWid
     const int t = vesk::atLeast(least, u"t", 65);
     const int pressure = vesk::atLeast(least, u"pressure", 65);
     const int a = (clientWidth - 37 - data - value - t - pressure) / 3;
-    return {{u"city"_qs, a},      {u"name"_qs, a}, {u"fuel"_qs, a},           {u"data"_qs, data},
+    // A shared column takes its share, or its least width where that is larger.
+    const auto shared = [&](const char16_t* field) {
+        return std::pair{QString::fromUtf16(field), vesk::atLeast(least, field, a)};
+    };
+    return {shared(u"city"),      shared(u"name"), shared(u"fuel"),           {u"data"_qs, data},
             {u"value"_qs, value}, {u"t"_qs, t},    {u"pressure"_qs, pressure}};
 }
 
@@ -368,7 +391,7 @@ void FuelPage::FormResize()
     SyzeDbg_Counters();
 }
 
-void FuelPage::SyzeDbg() { DBGrid1->setFieldWidths(overviewWidths(DBGrid1->clientWidth())); }
+void FuelPage::SyzeDbg() { DBGrid1->setFieldWidths(overviewWidths(DBGrid1->clientWidth(), DBGrid1->fitWidths())); }
 // The detail grids' fixed columns widen to show their titles and dates
 // whole in the fonts the grids have.
 void FuelPage::SyzeDbg_Coming()

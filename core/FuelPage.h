@@ -77,8 +77,9 @@ public:
     // Column widths from a grid's client width. A detail grid's fixed
     // column takes its designed width or its least width (DataGrid::fitWidths:
     // its title and, for the date, a date whole in the grid's fonts) when
-    // that is larger; the shared columns give up what it takes.
-    static vesk::FieldWidths overviewWidths(int clientWidth);
+    // that is larger; the shared columns give up what it takes, each down
+    // to its own least width (its title whole).
+    static vesk::FieldWidths overviewWidths(int clientWidth, const vesk::FieldWidths& least = {});
     static vesk::FieldWidths comingWidths(int clientWidth, const vesk::FieldWidths& least = {});
     static vesk::FieldWidths expenseWidths(int clientWidth, const vesk::FieldWidths& least = {});
     static vesk::FieldWidths countersWidths(int clientWidth, const vesk::FieldWidths& least = {});

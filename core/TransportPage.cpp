@@ -161,9 +161,12 @@ vesk::FieldWidths TransportPage::tRouteWidths(int clientWidth, const vesk::Field
         width = vesk::atLeast(least, field, width);
         taken += width;
     }
-    // A grid narrower than its fixed columns gives the shared ones no width, never a negative one.
+    // A grid narrower than its fixed columns gives the shared ones no width,
+    // never a negative one; each still takes what its title needs, and
+    // past that the grid scrolls sideways.
     const int a = std::max(0, (clientWidth - taken) / 2);
-    vesk::FieldWidths widths = {{u"model"_qs, a}, {u"zadanie"_qs, a}};
+    vesk::FieldWidths widths = {{u"model"_qs, vesk::atLeast(least, u"model", a)},
+                                {u"zadanie"_qs, vesk::atLeast(least, u"zadanie", a)}};
     widths.insert(widths.end(), fixed.begin(), fixed.end());
     return widths;
 }

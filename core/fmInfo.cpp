@@ -44,17 +44,19 @@ TfmInfo::TfmInfo(QWidget* parent) : FixedForm(parent, u"Информация п�
     setObjectName(u"fmInfo"_qs);
     setFont(vesk::ui::pixelFont(11, false));
 
-    box = place(new QScrollArea, 8, 16, 689, 393);
+    // Under the header row, not beneath it: nothing of the box lies under another control.
+    box = place(new QScrollArea, 8, 21, 689, 388);
     box->setObjectName(u"box"_qs);
     box->setFrameShape(QFrame::NoFrame);
     box->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     box->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     box->setWidgetResizable(false);
     rows_ = new QWidget;
-    rows_->resize(box->width() - 20, 0);
+    // As wide as the rows: the last column's buttons end at 670.
+    rows_->resize(670, 0);
     box->setWidget(rows_);
 
-    // After the box, so the header lies over the box's top edge.
+    // The header over the box's columns.
     Panel1 = place(headerPanel(u"Наименование"_qs), 8, 0, 306, 21);
     Panel2 = place(headerPanel(u"Загружено"_qs), 315, 0, 121, 21);
     Panel3 = place(headerPanel(u"Выгружено"_qs), 436, 0, 121, 21);

@@ -6,6 +6,11 @@
 #include "ui/Dialogs.h"
 #include "ui/EntryControls.h"
 
+#include <QFontMetrics>
+#include <QStyle>
+#include <QStyleOptionComboBox>
+#include <algorithm>
+
 TfmSettings* fmSettings = nullptr;
 
 namespace {
@@ -120,14 +125,34 @@ TfmSettings::TfmSettings(QWidget* parent) : FixedForm(parent, u"Настройк
     por2 = makeBox(sortItems());
     por3 = makeBox(sortItems());
     BitBtn1 = makeButton(u"По умолчанию"_qs);
+    // The three sort lists are 118 px wide or as wide as their longest
+    // item needs in the form's font, the button takes the rest of the row
+    // or what its caption needs; the form widens by what the row outgrows.
+    int sortWidth = 118;
+    {
+        // What the style leaves of a list's width for its text (the frame
+        // and the arrow take the rest; the text stands 1 px off each side).
+        QStyleOptionComboBox opt;
+        opt.initFrom(por1);
+        opt.rect = QRect(0, 0, 118, 23);
+        opt.subControls = QStyle::SC_All;
+        const int field =
+            por1->style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, por1).width();
+        const int overhead = 118 - field + 2;
+        const QFontMetrics fm(GroupBox2->font());
+        for (int i = 0; i < por1->count(); ++i)
+            sortWidth = std::max(sortWidth, fm.horizontalAdvance(por1->itemText(i)) + overhead);
+    }
     int x = 98;
     for (QComboBox* box : {por1, por2, por3}) {
         box->setParent(GroupBox2);
-        box->setGeometry(x, 26, 118, 23);
-        x += 124;
+        box->setGeometry(x, 26, sortWidth, 23);
+        x += sortWidth + 6;
     }
     BitBtn1->setParent(GroupBox2);
-    BitBtn1->setGeometry(x, 25, 574 - x, 25);
+    const int buttonWidth = std::max(574 - x, QFontMetrics(BitBtn1->font()).horizontalAdvance(BitBtn1->text()) + 12);
+    BitBtn1->setGeometry(x, 25, buttonWidth, 25);
+    const int wider = x + buttonWidth - 574;
     Label9 = new QLabel(u"Вид топлива"_qs, GroupBox2);
     Label9->setGeometry(10, 63, 86, 17);
     fuel1 = makeBox(fuelItems());
@@ -155,6 +180,13 @@ TfmSettings::TfmSettings(QWidget* parent) : FixedForm(parent, u"Настройк
 
     BOk = place(makeButton(u"Применить"_qs), 8, 388, 110, 30);
     BCancel = place(makeButton(u"Отмена"_qs), 482, 388, 110, 30);
+    if (wider > 0) {
+        setFixedSize(width() + wider, height());
+        for (QWidget* w : {static_cast<QWidget*>(GroupBox1), static_cast<QWidget*>(GroupBox2),
+                           static_cast<QWidget*>(GroupBox3), static_cast<QWidget*>(fuel2)})
+            w->resize(w->width() + wider, w->height());
+        BCancel->move(BCancel->x() + wider, BCancel->y());
+    }
 
     por1->setObjectName(u"por1"_qs);
     por2->setObjectName(u"por2"_qs);

@@ -97,6 +97,9 @@ TfmCorrection::TfmCorrection(QWidget* parent) : FixedForm(parent, u"Коррек
         b->setAutoDefault(false);
     txt = place(new QPlainTextEdit, 6, 204, 508, 44);
     txt->setObjectName(u"txt"_qs);
+    // The box stands off the form's bottom edge as far as off its left one,
+    // so no rounding of a scaled display lays its frame on the window's edge.
+    setFixedSize(width(), txt->y() + txt->height() + txt->x());
 
     // A correction may be negative: the minus as the first character.
     vesk::numberEdit(volume, vesk::SignRule::Leading, 3);

@@ -9,6 +9,7 @@
 #include "forms/MainFrame.h"
 #include "format/NumberFormat.h"
 #include "fuel/EntryCards.h"
+#include "fuel/TextRoom.h"
 #include "ui/Dialogs.h"
 #include "ui/EntryControls.h"
 
@@ -69,6 +70,17 @@ TfmExpenses::TfmExpenses(QWidget* parent) : FixedForm(parent, u"Расход"_qs
     BCancel->setObjectName(u"BCancel"_qs);
     for (QPushButton* b : {BOk, BCancel})
         b->setAutoDefault(false);
+    // The row of day, stock, quantity and buttons holds its texts whole:
+    // the form widens by what the row grows, the object and fuel lists with it.
+    const int wider = fuel::fitRow({{Label3, fuel::neededWidth(Label3)}, {data, 0},
+                                    {LBalance, fuel::neededWidth(LBalance)}, {balance, 0},
+                                    {LVolume, fuel::neededWidth(LVolume)}, {volume, 0},
+                                    {BOk, fuel::neededWidth(BOk)}, {BCancel, fuel::neededWidth(BCancel)}});
+    if (wider > 0) {
+        setFixedSize(width() + wider, height());
+        for (QWidget* w : {static_cast<QWidget*>(Storage), static_cast<QWidget*>(fuel)})
+            w->resize(w->width() + wider, w->height());
+    }
 
     vesk::numberEdit(volume, vesk::SignRule::None, 3);
     vesk::placeholder(volume, u"0"_qs);

@@ -3,6 +3,9 @@
 #include "SQL1.h"
 #include "ui/EntryControls.h"
 
+#include <QFontMetrics>
+#include <algorithm>
+
 TfmFuel* fmFuel = nullptr;
 
 TfmFuel::TfmFuel(QWidget* parent) : FixedForm(parent, QString(), 345, 215)
@@ -16,11 +19,21 @@ TfmFuel::TfmFuel(QWidget* parent) : FixedForm(parent, QString(), 345, 215)
     Ed->setObjectName(u"Ed"_qs);
     Ed->setDropDownCount(30);
     Ed->setListSource(&SQL->source(SQL->spEd), u"code"_qs, u"name"_qs);
-    Label3 = place(new QLabel(u"Перевод в нат.покзатель"_qs), 8, 100, 200, 17);
+    // The two conversions side by side: the second starts at 177 or past
+    // the first's label, and the form widens to hold the second's label
+    // whole, in the form's font; what it widens by moves the right edge's
+    // controls with it.
+    const QString natural = u"Перевод в нат.покзатель"_qs, conventional = u"Перевод в услов.покзатель"_qs;
+    const QFontMetrics fm(font());
+    const int second = std::max(177, 8 + fm.horizontalAdvance(natural) + 9);
+    const int formWidth = std::max(345, second + std::max(160, fm.horizontalAdvance(conventional)) + 8);
+    setFixedSize(formWidth, height());
+    ename->resize(formWidth - 16, ename->height());
+    Label3 = place(new QLabel(natural), 8, 100, second - 17, 17);
     tnt = place(new QLineEdit, 8, 118, 160, 23);
     tnt->setObjectName(u"tnt"_qs);
-    Label4 = place(new QLabel(u"Перевод в услов.покзатель"_qs), 177, 100, 200, 17);
-    tut = place(new QLineEdit, 177, 118, 160, 23);
+    Label4 = place(new QLabel(conventional), second, 100, formWidth - 8 - second, 17);
+    tut = place(new QLineEdit, second, 118, 160, 23);
     tut->setObjectName(u"tut"_qs);
     for (QLineEdit* e : {ename, tnt, tut})
         e->setMaxLength(150);
@@ -30,7 +43,7 @@ TfmFuel::TfmFuel(QWidget* parent) : FixedForm(parent, QString(), 345, 215)
     }
     BOk = place(new QPushButton(u"Применить"_qs), 8, 176, 105, 30);
     BOk->setObjectName(u"BOk"_qs);
-    BCancel = place(new QPushButton(u"Отмена"_qs), 232, 176, 105, 30);
+    BCancel = place(new QPushButton(u"Отмена"_qs), formWidth - 8 - 105, 176, 105, 30);
     BCancel->setObjectName(u"BCancel"_qs);
     for (QPushButton* b : {BOk, BCancel})
         b->setAutoDefault(false);

@@ -5,8 +5,12 @@
 #include "forms/FormHelpers.h"
 #include "format/NumberFormat.h"
 #include "fuel/ReferenceTexts.h"
+#include "fuel/WriteRefusals.h"
+#include "fuel/TextRoom.h"
 #include "fuel/fmFuel.h"
 #include "ui/Dialogs.h"
+
+#include <QFontMetrics>
 
 TfmFuels* fmFuels = nullptr;
 
@@ -14,14 +18,21 @@ using vesk::forms::execWrite;
 using vesk::forms::numberParam;
 using vesk::forms::refused;
 
+namespace {
+// A refused write of a fuel no longer listed.
+const QString kGone = u"Этот вид топлива удалён"_qs;
+} // namespace
+
 TfmFuels::TfmFuels(QWidget* parent) : ListForm(parent, u"Вид топлива"_qs, 640, 480)
 {
     setObjectName(u"fmFuels"_qs);
     Label1 = new QLabel(u"Вид топлива"_qs, topPanel());
-    Label1->setGeometry(8, 12, 80, 17);
+    // The label takes what its text needs; the list follows it.
+    const int labelWidth = std::max(80, QFontMetrics(Label1->font()).horizontalAdvance(Label1->text()) + 1);
+    Label1->setGeometry(8, 12, labelWidth, 17);
     fuel_type = new vesk::ui::LookupList(topPanel());
     fuel_type->setObjectName(u"fuel_type"_qs);
-    fuel_type->setGeometry(92, 9, 300, 23);
+    fuel_type->setGeometry(12 + labelWidth, 9, 300, 23);
     fuel_type->setDropDownCount(30);
     fuel_type->setListSource(&SQL->source(SQL->spFuel_type), u"code"_qs, u"name"_qs);
 
@@ -36,6 +47,7 @@ TfmFuels::TfmFuels(QWidget* parent) : ListForm(parent, u"Вид топлива"_
     });
     PriemKomPlatGrid->setDataSource(&SQL->source(SQL->spFuel));
     setBody(PriemKomPlatGrid);
+    resize(width() + fuel::widenToTitles(*PriemKomPlatGrid), height());
 
     BitBtn1 = addButton("BitBtn1", u"Добавить"_qs, 8);
     BitBtn2 = addButton("BitBtn2", u"Редактировать"_qs, 118);
@@ -82,7 +94,11 @@ void TfmFuels::saveThroughCard(bool adding, const QVariant& code, const QVariant
                                                   {u"@tut", numberParam(fmFuel->tut->text())},
                                                   {u"@vid", adding ? u"i"_qs : u"u"_qs}});
         if (refused(rv)) {
-            vesk::ui::showMessage(adding ? fuelref::duplicateRecord() : fuelref::notSaved(), fmFuel);
+            vesk::ui::showMessage(
+                fuelref::refusalText(fuelref::refusalOf(SQL->spFuel, code), false, kGone,
+                                     adding ? fuelref::duplicateRecord()
+                                            : fuelref::notSaved() + u"\nВид топлива с таким наименованием уже есть."_qs),
+                fmFuel);
             continue;
         }
         SQL->spFuel.requery();
@@ -129,7 +145,8 @@ void TfmFuels::BitBtn3Click()
     const QString question = u"Вы действительно хотите удалить: "_qs + list.fieldByName(u"name").asString() + u"?"_qs;
     if (!fuelref::confirmed(question, this))
         return;
-    const int rv = execWrite(SQL->spUp_fuel, {{u"@code", list.fieldByName(u"code").value().raw()},
+    const QVariant code = list.fieldByName(u"code").value().raw();
+    const int rv = execWrite(SQL->spUp_fuel, {{u"@code", code},
                                               {u"@name", QString()},
                                               {u"@ed", 0},
                                               {u"@type", 0},
@@ -137,6 +154,7 @@ void TfmFuels::BitBtn3Click()
                                               {u"@tut", 0},
                                               {u"@vid", u"d"_qs}});
     if (refused(rv))
-        vesk::ui::showMessage(fuelref::notDeletable(), this);
+        vesk::ui::showMessage(
+            fuelref::refusalText(fuelref::refusalOf(list, code), true, kGone, fuelref::notDeletable()), this);
     list.requery();
 }

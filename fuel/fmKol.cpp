@@ -5,6 +5,7 @@
 #include "format/DateTimeFormat.h"
 #include "forms/FormHelpers.h"
 #include "forms/MainFrame.h"
+#include "fuel/TextRoom.h"
 #include "ui/Dialogs.h"
 
 TfmKol* fmKol = nullptr;
@@ -84,7 +85,8 @@ TfmKol::TfmKol(QWidget* parent) : FixedForm(parent, u"Просмотр зане�
 
 vesk::DataGrid* TfmKol::makeGrid(const char* name, const QString& title, int x)
 {
-    auto* l = place(new QLabel(title), x, 40, 350, 13);
+    // The grid's caption under the top panel, not on its last pixel row.
+    auto* l = place(new QLabel(title), x, 41, 350, 13);
     l->setFont(sansSerif(8));
     auto* grid = place(new vesk::DataGrid, x, 54, 350, 484);
     grid->setObjectName(QString::fromLatin1(name));
@@ -94,6 +96,7 @@ vesk::DataGrid* TfmKol::makeGrid(const char* name, const QString& title, int x)
                       {.field = u"data"_qs, .title = u"Дата"_qs, .width = 65, .readOnly = true},
                       {.field = u"kol_zapis"_qs, .title = u"Кол. записей"_qs, .width = 71, .readOnly = true},
                       {.field = u"filial"_qs, .title = u"Филиал"_qs, .width = 250, .readOnly = true}});
+    fuel::widenToTitles(*grid);
     return grid;
 }
 

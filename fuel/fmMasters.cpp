@@ -5,6 +5,7 @@
 #include "forms/FormHelpers.h"
 #include "forms/MainFrame.h"
 #include "fuel/ReferenceTexts.h"
+#include "fuel/WriteRefusals.h"
 #include "ui/Dialogs.h"
 #include "ui/InputQuery.h"
 
@@ -21,6 +22,8 @@ using vesk::forms::refused;
 
 namespace {
 QString emptyMasterName() { return u"Не заполнено Ф.И.О.!"_qs; }
+// A refused write of a master no longer listed.
+const QString kGone = u"Этот мастер удалён"_qs;
 } // namespace
 
 TfmMasters::TfmMasters(QWidget* parent) : FixedForm(parent, u"Мастера"_qs, 433, 420)
@@ -107,7 +110,11 @@ void TfmMasters::saveThroughInput(bool adding)
                                                      {u"@punkt", OperatorContext.PunktCode},
                                                      {u"@vid", adding ? u"i"_qs : u"u"_qs}});
         if (refused(rv)) {
-            vesk::ui::showMessage(adding ? fuelref::duplicateRecord() : fuelref::notSaved(), this);
+            vesk::ui::showMessage(
+                fuelref::refusalText(fuelref::refusalOf(list, code), false, kGone,
+                                     adding ? fuelref::duplicateRecord()
+                                            : fuelref::notSaved() + u"\nМастер с таким Ф.И.О. в филиале уже есть."_qs),
+                this);
             continue;
         }
         list.requery();
@@ -136,13 +143,15 @@ void TfmMasters::BitBtn3Click()
         u"Вы действительно хотите удалить мастера: "_qs + list.fieldByName(u"name").asString() + u"?"_qs;
     if (!fuelref::confirmed(question, this))
         return;
-    const int rv = execWrite(SQL->spUp_masters, {{u"@code", list.fieldByName(u"code").value().raw()},
+    const QVariant code = list.fieldByName(u"code").value().raw();
+    const int rv = execWrite(SQL->spUp_masters, {{u"@code", code},
                                                  {u"@name", QString()},
                                                  {u"@org", 0},
                                                  {u"@punkt", 0},
                                                  {u"@vid", u"d"_qs}});
     if (refused(rv))
-        vesk::ui::showMessage(fuelref::notDeletable(), this);
+        vesk::ui::showMessage(
+            fuelref::refusalText(fuelref::refusalOf(list, code), true, kGone, fuelref::notDeletable()), this);
     list.requery();
 }
 

@@ -6,6 +6,7 @@
 #include "forms/MainFrame.h"
 #include "format/NumberFormat.h"
 #include "fuel/ReferenceTexts.h"
+#include "fuel/WriteRefusals.h"
 #include "fuel/fmObject.h"
 #include "ui/Dialogs.h"
 
@@ -20,6 +21,9 @@ using vesk::forms::refused;
 using vesk::forms::reopen;
 
 namespace {
+
+// A refused write of an object no longer listed.
+const QString kGone = u"Этот объект удалён"_qs;
 
 QVariant firstCode(vesk::StoredProc& list)
 {
@@ -99,7 +103,19 @@ void TfmObjects::SyzeDbg_Objects()
     // widest value in the loaded list.
     if (!DBG_Objects || !isVisible())
         return;
-    const int share = (DBG_Objects->clientWidth() - 528) / 3;
+    // The fixed columns take their designed width or what their titles need.
+    const auto fixed = [this](const QString& field, int designed) {
+        return std::max(designed, DBG_Objects->fitWidth(DBG_Objects->columnOfField(field)));
+    };
+    const vesk::FieldWidths fixedWidths = {{u"name_type"_qs, fixed(u"name_type"_qs, 80)},
+                                           {u"num"_qs, fixed(u"num"_qs, 80)},
+                                           {u"zone"_qs, fixed(u"zone"_qs, 80)},
+                                           {u"active"_qs, fixed(u"active"_qs, 80)},
+                                           {u"fuel"_qs, fixed(u"fuel"_qs, 170)}};
+    int taken = 528 - 4 * 80 - 170;
+    for (const auto& [field, width] : fixedWidths)
+        taken += width;
+    const int share = (DBG_Objects->clientWidth() - taken) / 3;
     const vesk::StoredProc& list = SQL->spStorage_obj;
     auto widest = [&](const QString& field) {
         const int column = DBG_Objects->columnOfField(field);
@@ -113,12 +129,8 @@ void TfmObjects::SyzeDbg_Objects()
     };
     DBG_Objects->setFieldWidths({{u"region"_qs, widest(u"region"_qs)},
                                  {u"city"_qs, widest(u"city"_qs)},
-                                 {u"name"_qs, widest(u"name"_qs)},
-                                 {u"name_type"_qs, 80},
-                                 {u"num"_qs, 80},
-                                 {u"zone"_qs, 80},
-                                 {u"active"_qs, 80},
-                                 {u"fuel"_qs, 170}});
+                                 {u"name"_qs, widest(u"name"_qs)}});
+    DBG_Objects->setFieldWidths(fixedWidths);
 }
 
 void TfmObjects::showFromMain()
@@ -203,7 +215,13 @@ std::optional<int> TfmObjects::saveThroughCard(bool adding, const QVariant& code
                                                      {u"@vid", adding ? u"i"_qs : u"u"_qs},
                                                      {u"@master", card.Master->keyValue()}});
         if (refused(rv)) {
-            vesk::ui::showMessage(adding ? fuelref::duplicateRecord() : fuelref::notSaved(), &card);
+            vesk::ui::showMessage(
+                fuelref::refusalText(fuelref::refusalOf(SQL->spStorage_obj, code), false, kGone,
+                                     adding ? fuelref::duplicateRecord()
+                                            : fuelref::notSaved()
+                                                  + u"\nВ филиале уже есть объект этого вида с таким наименованием в "
+                                                    "этом населённом пункте или объект с таким идентификационным кодом."_qs),
+                &card);
             continue;
         }
         return rv;
@@ -280,7 +298,8 @@ void TfmObjects::BitBtn3Click()
         const QString question = u"Вы действительно хотите удалить объект: "_qs + list.fieldByName(u"name").asString()
                                  + u" ("_qs + list.fieldByName(u"num").asString() + u")?"_qs;
         if (fuelref::confirmed(question, this)) {
-            const int rv = execWrite(SQL->spUp_storage, {{u"@code", rowValue(list, "code")},
+            const QVariant code = rowValue(list, "code");
+            const int rv = execWrite(SQL->spUp_storage, {{u"@code", code},
                                                          {u"@name", QString()},
                                                          {u"@num", QString()},
                                                          {u"@type", 0},
@@ -295,7 +314,8 @@ void TfmObjects::BitBtn3Click()
                                                          {u"@vid", u"d"_qs},
                                                          {u"@master", 0}});
             if (refused(rv))
-                vesk::ui::showMessage(fuelref::notDeletable(), this);
+                vesk::ui::showMessage(
+                    fuelref::refusalText(fuelref::refusalOf(list, code), true, kGone, fuelref::notDeletable()), this);
             list.requery();
         }
     }

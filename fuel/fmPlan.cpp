@@ -9,6 +9,8 @@
 #include "ui/EntryControls.h"
 
 #include <QEvent>
+#include <QFontMetrics>
+#include <algorithm>
 
 #include <cmath>
 
@@ -72,16 +74,32 @@ TfmPlan::TfmPlan(QWidget* parent) : FixedForm(parent, QString(), 481, 420)
     SpeedButton1->setText(u"÷"_qs);
     SpeedButton1->setToolTip(u"Разбить"_qs);
 
-    GroupBox1 = place(new QGroupBox(u"По месяцам"_qs), 8, 180, 465, 196);
-    GroupBox1->setObjectName(u"GroupBox1"_qs);
+    // The months in two columns of label and edit, the half-year sums under
+    // them. The labels' room is the designed 85 px or what the widest label
+    // needs in its font; the box holds the sums' row whole; what the box
+    // grows by widens and lengthens the form and moves the buttons down.
     QFont bold = font();
     bold.setBold(true);
+    const QFontMetrics plain(font()), strong(bold);
+    int labelRoom = 85;
+    for (int m = 1; m <= 12; ++m)
+        labelRoom = std::max(labelRoom, plain.horizontalAdvance(QString::fromUtf8(kMonthNames[m])) + 5);
+    for (const QString& text : {u"1 полугодие"_qs, u"2 полугодие"_qs})
+        labelRoom = std::max(labelRoom, strong.horizontalAdvance(text) + 5);
+    const int wider = labelRoom - 85;
+    const int sumsRow = 20 + 26 * 6;
+    const int boxHeight = std::max(196, sumsRow + 23 + 7);
+    const int taller = boxHeight - 196;
+    setFixedSize(481 + 2 * wider, 420 + taller);
+
+    GroupBox1 = place(new QGroupBox(u"По месяцам"_qs), 8, 180, 465 + 2 * wider, boxHeight);
+    GroupBox1->setObjectName(u"GroupBox1"_qs);
     auto monthEdit = [&](int m, int x, int y) {
         mesLabel[m] = label(qPrintable(u"LMes%1"_qs.arg(m)), QString::fromUtf8(kMonthNames[m]), GroupBox1);
-        mesLabel[m]->setGeometry(x, y + 3, 80, 17);
+        mesLabel[m]->setGeometry(x, y + 3, labelRoom - 5, 17);
         auto* e = new QLineEdit(GroupBox1);
         e->setObjectName(u"mes%1"_qs.arg(m));
-        e->setGeometry(x + 85, y, 130, 23);
+        e->setGeometry(x + labelRoom, y, 130, 23);
         e->setMaxLength(50);
         vesk::numberEdit(e, vesk::SignRule::None, 3);
         e->installEventFilter(this);
@@ -89,28 +107,29 @@ TfmPlan::TfmPlan(QWidget* parent) : FixedForm(parent, QString(), 481, 420)
         mes[m] = e;
         staged_.add(m, e);
     };
+    const int secondColumn = 240 + wider;
     for (int i = 0; i < 6; ++i) {
         monthEdit(7 + i, 8, 20 + 26 * i);
-        monthEdit(1 + i, 240, 20 + 26 * i);
+        monthEdit(1 + i, secondColumn, 20 + 26 * i);
     }
     auto halfYear = [&](const char* name, const QString& text, int x) {
         auto* l = label(qPrintable(QString::fromLatin1(name) + u"Label"_qs), text, GroupBox1);
-        l->setGeometry(x, 20 + 26 * 6 + 3, 85, 17);
+        l->setGeometry(x, sumsRow + 3, labelRoom, 17);
         l->setFont(bold);
         auto* e = new QLineEdit(GroupBox1);
         e->setObjectName(QString::fromLatin1(name));
-        e->setGeometry(x + 85, 20 + 26 * 6, 130, 23);
+        e->setGeometry(x + labelRoom, sumsRow, 130, 23);
         e->setReadOnly(true);
         e->setFont(bold);
         e->setMaxLength(50);
         return e;
     };
     god2 = halfYear("god2", u"2 полугодие"_qs, 8);
-    god1 = halfYear("god1", u"1 полугодие"_qs, 240);
+    god1 = halfYear("god1", u"1 полугодие"_qs, secondColumn);
 
-    BOk = place(new QPushButton(u"Применить"_qs), 8, 384, 105, 30);
+    BOk = place(new QPushButton(u"Применить"_qs), 8, 384 + taller, 105, 30);
     BOk->setObjectName(u"BOk"_qs);
-    BCancel = place(new QPushButton(u"Отмена"_qs), 368, 384, 105, 30);
+    BCancel = place(new QPushButton(u"Отмена"_qs), width() - 8 - 105, 384 + taller, 105, 30);
     BCancel->setObjectName(u"BCancel"_qs);
     for (QPushButton* b : {BOk, BCancel})
         b->setAutoDefault(false);

@@ -4,6 +4,7 @@
 #include "SQL1.h"
 #include "forms/FormHelpers.h"
 #include "fuel/fmChekExcel.h"
+#include "fuel/TextRoom.h"
 #include "ui/Dialogs.h"
 
 #include <QLabel>
@@ -40,6 +41,7 @@ TfmPlanExcel::TfmPlanExcel(QWidget* parent)
                            .align = GridAlign::Right,
                            .readOnly = true});
     DBGrid1->setColumns(std::move(columns));
+    fuel::widenToTitles(*DBGrid1);
     DBGrid1->setDataSource(&SQL->source(SQL->spExcel_plan));
     place(new QLabel(u"Перечень ошибок:"_qs), 8, 344, 200, 17);
     DBLookupListBox1 =

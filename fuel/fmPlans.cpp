@@ -6,11 +6,13 @@
 #include "forms/FormRegistry.h"
 #include "forms/MainFrame.h"
 #include "fuel/ReferenceTexts.h"
+#include "fuel/WriteRefusals.h"
 #include "fuel/fmPlan.h"
 #include "ui/Dialogs.h"
 
 #include <QContextMenuEvent>
 #include <QPointer>
+#include <QScreen>
 
 TfmPlans* fmPlans = nullptr;
 
@@ -69,7 +71,8 @@ private:
 
 } // namespace
 
-TfmPlans::TfmPlans(QWidget* parent) : ListForm(parent, u"Лимиты расхода котельного топлива"_qs, 1600, 700)
+TfmPlans::TfmPlans(QWidget* parent)
+    : ListForm(parent, u"Лимиты расхода котельного топлива"_qs, kDesignedWidth, kDesignedHeight)
 {
     setObjectName(u"fmPlans"_qs);
     Label1 = new QLabel(u"Сезон"_qs, topPanel());
@@ -172,6 +175,19 @@ void TfmPlans::showFromMain()
     season->setKeyValue(firstCode(SQL->spSeason));
     reopen(SQL->spPlanned, {{u"@season", season->keyValue()}, {u"@org", org->keyValue()}});
     showRowCount();
+    // Its designed size where the screen has room for it, else the screen's
+    // room, centred: the size and place it keeps where nothing maximises
+    // it, and when restored.
+    if (const QScreen* s = screen()) {
+        const QSize frame = frameGeometry().size() - size();
+        const QSize room = s->availableGeometry().size() - frame;
+        setWindowState(windowState() & ~Qt::WindowMaximized);
+        resize(std::min(kDesignedWidth, room.width()), std::min(kDesignedHeight, room.height()));
+        // Centred on the screen, as a list that is not maximised opens.
+        QRect placed(QPoint(), size() + frame);
+        placed.moveCenter(s->availableGeometry().center());
+        move(placed.topLeft());
+    }
     setWindowState(windowState() | Qt::WindowMaximized);
     vesk::ui::showModal(*this);
     SQL->spPlanned.close();
@@ -215,6 +231,18 @@ bool TfmPlans::CheckOrg()
     return true;
 }
 
+QString TfmPlans::refusalOfLimit(const QString& vid)
+{
+    // The server refuses an add of a limit the season has (or of an object,
+    // fuel or season that is not there), a change or delete of a limit that
+    // is not there, and an operator no longer of a writing role.
+    if (!fuelref::operatorWrites())
+        return fuelref::refusalText(fuelref::Refusal::Role, false, QString(), QString());
+    if (vid == u"i")
+        return fuelref::duplicateRecord();
+    return fuelref::refusalText(fuelref::Refusal::Gone, vid == u"d", u"Этот лимит удалён"_qs, QString());
+}
+
 std::optional<int> TfmPlans::commitThroughCard(const QString& vid, const QVariant& storage, const QVariant& fuel)
 {
     TfmPlan& card = *fmPlan;
@@ -226,7 +254,7 @@ std::optional<int> TfmPlans::commitThroughCard(const QString& vid, const QVarian
                                                      {u"@user", OperatorContext.UserCode},
                                                      {u"@vid", vid}});
         if (refused(rv)) {
-            vesk::ui::showMessage(vid == u"i" ? fuelref::duplicateRecord() : fuelref::notSaved(), &card);
+            vesk::ui::showMessage(refusalOfLimit(vid), &card);
             // Shown again with the months as they were written back.
             if (SQL->spVrem_planned.isOpen())
                 SQL->spVrem_planned.requery();
@@ -352,7 +380,7 @@ void TfmPlans::BitBtn3Click()
                                                  {u"@user", OperatorContext.UserCode},
                                                  {u"@vid", u"d"_qs}});
     if (refused(rv))
-        vesk::ui::showMessage(fuelref::notDeletable(), this);
+        vesk::ui::showMessage(refusalOfLimit(u"d"_qs), this);
     list.requery();
     showRowCount();
 }

@@ -32,6 +32,9 @@ public:
 
     // The name column's least width: below it the grid scrolls.
     static constexpr int kNameMinWidth = 150;
+    // The window's designed size, kept where the screen has room for it.
+    static constexpr int kDesignedWidth = 1600;
+    static constexpr int kDesignedHeight = 700;
 
     // TfmMain.Fuel_15Click: the workstation's branches, the lookup at the
     // main window's branch, the seasons with the first chosen, the limits
@@ -62,6 +65,8 @@ protected:
 private:
     bool CheckOrg();
     void requery();
+    // Why the server refused the add ('i'), change ('u') or delete ('d') of a limit.
+    static QString refusalOfLimit(const QString& vid);
     // Shows the card until it is cancelled or the commit succeeds; the
     // server's result, or nothing when the card was cancelled.
     std::optional<int> commitThroughCard(const QString& vid, const QVariant& storage, const QVariant& fuel);

@@ -5,6 +5,7 @@
 #include "format/DateTimeFormat.h"
 #include "forms/FormHelpers.h"
 #include "forms/MainFrame.h"
+#include "fuel/TextRoom.h"
 #include "ui/Dialogs.h"
 
 #include <QDir>
@@ -76,6 +77,8 @@ TfmShowExpense::TfmShowExpense(QWidget* parent)
                          {.field = u"value"_qs, .title = u"Расход"_qs, .width = 43, .align = GridAlign::Right,
                           .readOnly = true}});
     DBGrid1->setDataSource(&SQL->source(SQL->spShowExpense));
+    for (vesk::DataGrid* grid : {DBGrid2, DBGrid1})
+        fuel::widenToTitles(*grid);
     PageControl1->addTab(DBGrid2, u"Температура нас. пунктов"_qs);
     PageControl1->addTab(DBGrid1, u"Данные по расходу"_qs);
 

@@ -10,6 +10,7 @@
 #include "forms/FormHelpers.h"
 #include "forms/MainFrame.h"
 #include "format/DateTimeFormat.h"
+#include "fuel/TextRoom.h"
 #include "ui/DateEdit.h"
 #include "ui/Dialogs.h"
 
@@ -109,6 +110,18 @@ TfmT::TfmT(QWidget* parent) : FixedForm(parent, u"Температура нас.
     BitBtn2 = button("BitBtn2", u"Загрузить"_qs, Panel2, 152);
     BPrint = button("BPrint", u"Печать"_qs, Panel2, 296);
     BExit = button("BExit", u"Закрыть"_qs, Panel2, 452);
+    // Each button holds its caption whole in its font; the first three move
+    // right by what those before them grew, "Закрыть" stays at the right
+    // edge, 16 px past "Печать" at the least, and the form widens only
+    // where that takes it past the edge.
+    fuel::fitRow({{BitBtn1, fuel::neededWidth(BitBtn1)}, {BitBtn2, fuel::neededWidth(BitBtn2)},
+                  {BPrint, fuel::neededWidth(BPrint)}});
+    BExit->resize(std::max(BExit->width(), fuel::neededWidth(BExit)), BExit->height());
+    BExit->move(std::max(452 + 140 - BExit->width(), BPrint->x() + BPrint->width() + 16), BExit->y());
+    if (const int wider = BExit->x() + BExit->width() + 8 - width(); wider > 0) {
+        setFixedSize(width() + wider, height());
+        Panel2->resize(width(), Panel2->height());
+    }
 
     connect(org, &vesk::ui::LookupList::click, this, &TfmT::orgClick);
     connect(data_s, &QDateTimeEdit::dateChanged, this, &TfmT::data_sChange);

@@ -1,5 +1,6 @@
 // The fuels, masters and organizations lists over the demo catalogue, driven
-// from the main window's commands through the dialog seam.
+// from the main window's commands through the dialog seam; and the refusals
+// of every reference list (objects and limits too), each naming its cause.
 
 #include "FuelFormsFixture.h"
 #include "fuel/fmFuel.h"
@@ -444,6 +445,139 @@ private Q_SLOTS:
                     disabled << form->objectName() + u'.' + name;
             }
         QCOMPARE(disabled.join(u' '), off);
+    }
+
+    // A refused write of every reference list says why: the record removed
+    // on another workstation, the operator's role taken away meanwhile (the
+    // administrator made a viewer), a name the list has.
+    void aRefusalNamesItsCause_data()
+    {
+        QTest::addColumn<QString>("list"); // fuel, master, object, limit, organizations
+        QTest::addColumn<bool>("deleting");
+        QTest::addColumn<QString>("meanwhile");
+        QTest::addColumn<QString>("typed"); // the name typed into the card, for a change
+        QTest::addColumn<QString>("message");
+        const QString viewer = u"UPDATE users SET role = 4 WHERE kod = 1"_qs;
+        const QString role = u"Сервер не принял изменения: роль пользователя не позволяет изменять эти данные. "
+                             "Войдите в программу под пользователем с правом записи или обратитесь к администратору."_qs;
+        struct List {
+            const char* name;
+            QString removed, typed, gone;
+        };
+        const List lists[] = {
+            {"fuel", u"DELETE FROM fuel WHERE code = 50"_qs, u"Бурый уголь марки Б"_qs, u"Этот вид топлива удалён"_qs},
+            {"master", u"DELETE FROM masters WHERE code = 50"_qs, u"Новиков Н.Р."_qs, u"Этот мастер удалён"_qs},
+            {"object", u"DELETE FROM storage WHERE code = 50"_qs, u"Склад №2а"_qs, u"Этот объект удалён"_qs},
+            {"limit", u"DELETE FROM planned WHERE storage = 50"_qs, QString(), u"Этот лимит удалён"_qs},
+        };
+        for (const List& l : lists) {
+            const QString name = QString::fromLatin1(l.name);
+            QTest::addRow("%s, change, removed", l.name)
+                << name << false << l.removed << l.typed << l.gone + u" на другом рабочем месте: изменения не сохранены."_qs;
+            QTest::addRow("%s, change, no longer a writing role", l.name) << name << false << viewer << l.typed << role;
+            QTest::addRow("%s, delete, removed", l.name)
+                << name << true << l.removed << QString() << l.gone + u" на другом рабочем месте."_qs;
+            QTest::addRow("%s, delete, no longer a writing role", l.name) << name << true << viewer << QString() << role;
+        }
+        QTest::newRow("fuel, change, a name the kind has")
+            << u"fuel"_qs << false << QString() << u"Кангаласский уголь"_qs
+            << u"Не удалось сохранить изменения!\nВид топлива с таким наименованием уже есть."_qs;
+        QTest::newRow("master, change, a name the branch has")
+            << u"master"_qs << false << QString() << u"Кононов С.П."_qs
+            << u"Не удалось сохранить изменения!\nМастер с таким Ф.И.О. в филиале уже есть."_qs;
+        QTest::newRow("object, change, a name the settlement has for the kind")
+            << u"object"_qs << false
+            << u"INSERT INTO storage (code, name, num, org, city, type, fuel, ed) "
+               "VALUES (51, 'Склад №2а', 'С-106', 1, 2, 2, 1, 1)"_qs
+            << u"Склад №2а"_qs
+            << u"Не удалось сохранить изменения!\nВ филиале уже есть объект этого вида с таким наименованием в этом "
+               "населённом пункте или объект с таким идентификационным кодом."_qs;
+        QTest::newRow("organizations, refresh, no longer a writing role")
+            << u"organizations"_qs << false << viewer << QString()
+            << u"Не удалось обновить список организаций!\n"_qs + role;
+    }
+    void aRefusalNamesItsCause()
+    {
+        QFETCH(QString, list);
+        QFETCH(bool, deleting);
+        QFETCH(QString, meanwhile);
+        QFETCH(QString, typed);
+        QFETCH(QString, message);
+        // Records of no use elsewhere, of the first branch.
+        f.exec(u"INSERT INTO fuel (code, name, fuel_type, ed) VALUES (50, 'Бурый уголь', 1, 1)"_qs);
+        f.exec(u"INSERT INTO masters (code, name, org) VALUES (50, 'Новиков Н.Н.', 1)"_qs);
+        f.exec(u"INSERT INTO storage (code, name, num, org, city, type, fuel, ed) "
+               "VALUES (50, 'Склад №2', 'С-105', 1, 2, 2, 1, 1)"_qs);
+        if (list == u"limit")
+            f.exec(u"INSERT INTO planned (season, storage, fuel, mes1) VALUES (1, 50, 1, 5)"_qs);
+        const auto restore = qScopeGuard([this] {
+            f.exec(u"UPDATE users SET role = 1 WHERE kod = 1"_qs);
+            f.exec(u"DELETE FROM planned WHERE storage = 50"_qs);
+            f.exec(u"DELETE FROM storage_fuel WHERE storage IN (50, 51)"_qs);
+            f.exec(u"DELETE FROM storage WHERE code IN (50, 51)"_qs);
+            f.exec(u"DELETE FROM masters WHERE code = 50"_qs);
+            f.exec(u"DELETE FROM fuel WHERE code = 50"_qs);
+        });
+        TfmMain* w = f.open(rlAdmin, 0, 1);
+        w->Org->setKeyValue(1);
+        const auto goTo = [](vesk::StoredProc& l, int code) {
+            for (int r = 0; r < l.recordCount(); ++r)
+                if (l.value(r, l.fieldIndex(u"code")).toInt() == code)
+                    l.setCurrentRow(r);
+            QCOMPARE(l.fieldByName(u"code").asInteger(), code);
+        };
+        QString shownAgain;
+        f.then([&](QDialog&) {
+            QPushButton* edit = nullptr;
+            QPushButton* del = nullptr;
+            if (list == u"organizations") {
+                f.exec(meanwhile);
+                return f.click(fmOrganizations->BitBtn1);
+            }
+            if (list == u"fuel") {
+                goTo(SQL->spFuel, 50);
+                edit = fmFuels->BitBtn2, del = fmFuels->BitBtn3;
+            } else if (list == u"master") {
+                goTo(SQL->spMasters, 50);
+                edit = fmMasters->BitBtn2, del = fmMasters->BitBtn3;
+            } else if (list == u"object") {
+                goTo(SQL->spStorage_obj, 50);
+                edit = fmObjects->BitBtn2, del = fmObjects->BitBtn3;
+            } else {
+                goTo(SQL->spPlanned, 50);
+                edit = fmPlans->BitBtn2, del = fmPlans->BitBtn3;
+            }
+            if (!deleting)
+                return f.click(edit);
+            f.exec(meanwhile);
+            f.seam->answers.push_back(QMessageBox::Yes);
+            f.click(del);
+        });
+        // The card or the input box: the name typed, the record changed meanwhile, OK.
+        f.then([&](QDialog& d) {
+            if (QLineEdit* name = list == u"master" ? inputEdit(d) : d.findChild<QLineEdit*>(u"ename"_qs))
+                f.type(name, typed);
+            if (!meanwhile.isEmpty())
+                f.exec(meanwhile);
+            pressOk(d);
+        });
+        // Shown again with what was typed; cancelled.
+        f.then([&](QDialog& d) {
+            if (QLineEdit* name = list == u"master" ? inputEdit(d) : d.findChild<QLineEdit*>(u"ename"_qs))
+                shownAgain = name->text();
+            d.reject();
+        });
+        const QMap<QString, void (TfmMain::*)()> commands = {
+            {u"fuel"_qs, &TfmMain::Fuel_19Click},   {u"master"_qs, &TfmMain::Fuel_20Click},
+            {u"object"_qs, &TfmMain::Fuel_17Click}, {u"limit"_qs, &TfmMain::Fuel_15Click},
+            {u"organizations"_qs, &TfmMain::Fuel_27Click}};
+        (w->*commands.value(list))();
+        QStringList texts = f.takeMessages();
+        if (deleting)
+            texts.removeFirst(); // the question
+        QCOMPARE(texts, QStringList{message});
+        if (!deleting && list != u"limit" && list != u"organizations")
+            QCOMPARE(shownAgain, typed);
     }
 
     void organizationsListedAndRefreshedFromTheBranches()

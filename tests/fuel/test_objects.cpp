@@ -67,13 +67,18 @@ private Q_SLOTS:
         TfmMain* w = f.open(rlFuel, 0, 2);
         w->Org->setKeyValue(1);
         QString count, countOther;
-        int regionWidth = 0, fuelWidth = 0, client = 0;
+        int regionWidth = 0, fuelWidth = 0, client = 0, fixed = 0;
         f.then([&](QDialog&) {
             count = fmObjects->LEhow->text();
             fmObjects->resize(1300, 600);
             client = fmObjects->DBG_Objects->clientWidth();
             regionWidth = fmObjects->DBG_Objects->columnWidth(0);
             fuelWidth = fmObjects->DBG_Objects->columnWidth(5);
+            // The fixed columns: their designed 80 px, or what their titles need.
+            for (int c : {2, 4, 6, 7}) {
+                QVERIFY(fmObjects->DBG_Objects->columnWidth(c) >= 80);
+                fixed += fmObjects->DBG_Objects->columnWidth(c);
+            }
             fmObjects->org->setKeyValue(2);
             fmObjects->orgClick();
             countOther = fmObjects->LEhow->text();
@@ -81,7 +86,7 @@ private Q_SLOTS:
         w->Fuel_17Click();
         QCOMPARE(count, u"4"_qs);
         QCOMPARE(countOther, u"1"_qs);
-        QCOMPARE(regionWidth, (client - 528) / 3);
+        QCOMPARE(regionWidth, (client - 38 - 170 - fixed) / 3);
         QCOMPARE(fuelWidth, 170);
         QVERIFY(!SQL->spStorage_obj.isOpen() && !SQL->SpOrg.isOpen() && !SQL->spRegions.isOpen());
     }
