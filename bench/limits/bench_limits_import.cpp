@@ -25,6 +25,7 @@
 #include "xlsx/Workbook.h"
 
 #include "BenchSupport.h"
+#include "PlainXlsx.h"
 
 #include <QApplication>
 #include <QFile>
@@ -152,20 +153,6 @@ struct PlainCells {
     }
 };
 
-QByteArray zipPart(zip_t* za, const char* name)
-{
-    zip_stat_t st;
-    if (zip_stat(za, name, 0, &st) != 0)
-        return {};
-    QByteArray data(qsizetype(st.size), Qt::Uninitialized);
-    zip_file_t* f = zip_fopen(za, name, 0);
-    if (!f || zip_fread(f, data.data(), st.size) != zip_int64_t(st.size))
-        data.clear();
-    if (f)
-        zip_fclose(f);
-    return data;
-}
-
 // .xlsx: the shared strings, then the first sheet's cells, one pass each.
 PlainCells readXlsxPlain(const QString& path)
 {
@@ -173,25 +160,8 @@ PlainCells readXlsxPlain(const QString& path)
     zip_t* za = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, nullptr);
     if (!za)
         return cells;
-    std::vector<QString> strings;
-    {
-        QXmlStreamReader xml(zipPart(za, "xl/sharedStrings.xml"));
-        QString current;
-        bool inItem = false;
-        while (!xml.atEnd()) {
-            xml.readNext();
-            if (xml.isStartElement() && xml.name() == u"si") {
-                inItem = true;
-                current.clear();
-            } else if (inItem && xml.isStartElement() && xml.name() == u"t") {
-                current += xml.readElementText();
-            } else if (xml.isEndElement() && xml.name() == u"si") {
-                strings.push_back(current);
-                inItem = false;
-            }
-        }
-    }
-    QXmlStreamReader xml(zipPart(za, "xl/worksheets/sheet1.xml"));
+    const std::vector<QString> strings = vesk::bench::sharedStrings(za);
+    QXmlStreamReader xml(vesk::bench::zipPart(za, "xl/worksheets/sheet1.xml"));
     zip_close(za);
     int row = 0, column = 0;
     bool shared = false;

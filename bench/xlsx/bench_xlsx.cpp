@@ -11,6 +11,7 @@
 //   bench_xlsx [rows] [samples] [templates folder]
 
 #include "BenchSupport.h"
+#include "PlainXlsx.h"
 
 #include "excel/ExcelSettings.h"
 #include "excel/ExcelWriter.h"
@@ -121,20 +122,6 @@ Checksum readOurs(const QString& path)
     return sum;
 }
 
-QByteArray readPart(zip_t* za, const char* name)
-{
-    zip_stat_t st;
-    if (zip_stat(za, name, 0, &st) != 0)
-        return {};
-    QByteArray data(qsizetype(st.size), Qt::Uninitialized);
-    zip_file_t* f = zip_fopen(za, name, 0);
-    if (!f || zip_fread(f, data.data(), st.size) != zip_int64_t(st.size))
-        data.clear();
-    if (f)
-        zip_fclose(f);
-    return data;
-}
-
 // The read-back floor: the shared strings and the sheet in one pass each,
 // rows from row 10 on (the report's data; the template's title is above).
 Checksum readPlain(const QString& path)
@@ -143,25 +130,8 @@ Checksum readPlain(const QString& path)
     zip_t* za = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, nullptr);
     if (!za)
         return sum;
-    std::vector<QString> strings;
-    {
-        QXmlStreamReader xml(readPart(za, "xl/sharedStrings.xml"));
-        QString current;
-        bool inItem = false;
-        while (!xml.atEnd()) {
-            xml.readNext();
-            if (xml.isStartElement() && xml.name() == u"si") {
-                inItem = true;
-                current.clear();
-            } else if (inItem && xml.isStartElement() && xml.name() == u"t") {
-                current += xml.readElementText();
-            } else if (xml.isEndElement() && xml.name() == u"si") {
-                strings.push_back(current);
-                inItem = false;
-            }
-        }
-    }
-    QXmlStreamReader xml(readPart(za, "xl/worksheets/sheet1.xml"));
+    const std::vector<QString> strings = vesk::bench::sharedStrings(za);
+    QXmlStreamReader xml(vesk::bench::zipPart(za, "xl/worksheets/sheet1.xml"));
     zip_close(za);
     int row = 0;
     QString typeText;
@@ -199,7 +169,7 @@ QByteArray deflateLevelOf(const QString& path, qint64* compressed)
     zip_stat_t st;
     const char* sheet = "xl/worksheets/sheet1.xml";
     const bool ok = zip_stat(za, sheet, 0, &st) == 0 && (st.valid & ZIP_STAT_COMP_SIZE);
-    const QByteArray data = ok ? readPart(za, sheet) : QByteArray();
+    const QByteArray data = ok ? vesk::bench::zipPart(za, sheet) : QByteArray();
     zip_close(za);
     if (!ok || data.isEmpty())
         return "unreadable";
