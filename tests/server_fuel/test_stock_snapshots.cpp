@@ -178,6 +178,18 @@ class StockSnapshotsTest : public QObject {
         QCOMPARE(missing.toInt(), 0);
     }
 
+    // Every row's running sums are the sums of its month and of every
+    // earlier month of its object and fuel.
+    static void compareRunningSums(const testing::TestCatalogue& c)
+    {
+        QStringList differs;
+        for (const char* x : {"delivered", "moved_in", "moved_out", "consumed", "corr1", "corr2", "corr3", "corr4"})
+            differs << u"ABS(m.upto_%1 - (SELECT TOTAL(k.%1) FROM stock_month k WHERE k.storage = m.storage "
+                       "AND k.fuel = m.fuel AND k.month <= m.month)) > 1e-6"_qs.arg(QLatin1String(x));
+        const QVariant wrong = c.scalar(u"SELECT COUNT(*) FROM stock_month m WHERE "_qs + differs.join(u" OR "_qs));
+        QCOMPARE(wrong.toInt(), 0);
+    }
+
 private Q_SLOTS:
     void initTestCase()
     {
@@ -526,6 +538,67 @@ private Q_SLOTS:
         if (warehouseTurned && from.year() > 2001 && from.daysTo(to) >= 60)
             QVERIFY2(moved, "the turned warehouse's movements out are transfers");
         catalogue->exec(u"UPDATE storage SET type = 2 WHERE code = 4"_qs);
+    }
+
+    // Each kind of write keeps the running sums, written straight into the
+    // tables as any writer would (the rows apply one after the other):
+    // months without a row before and between others, moves to another
+    // month, object or kind, deletes, and the warehouse's change of kind.
+    void theRunningSumsFollowEveryWrite_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::newRow("a delivery before every other month")
+            << u"INSERT INTO coming (storage_out, storage_in, fuel, data, value) "
+               "VALUES (NULL, 1, 1, '2019-03-05 10:00:00', 12.5)"_qs;
+        QTest::newRow("a transfer into a month between others")
+            << u"INSERT INTO coming (storage_out, storage_in, fuel, data, value) "
+               "VALUES (4, 1, 1, '2019-11-20 09:00:00', 7.25)"_qs;
+        QTest::newRow("a consumption backdated into a month without a row")
+            << u"INSERT INTO expense (storage, fuel, data, value) VALUES (1, 1, '2019-07-14 00:00:00', 3.5)"_qs;
+        QTest::newRow("a consumption moved to another month and object")
+            << u"UPDATE expense SET data = '2019-05-02 00:00:00', storage = 2, fuel = 2 "
+               "WHERE code = (SELECT code FROM expense WHERE storage = 1 AND fuel = 1 ORDER BY data LIMIT 1)"_qs;
+        QTest::newRow("the latest consumption deleted")
+            << u"DELETE FROM expense WHERE code = (SELECT code FROM expense WHERE storage = 1 AND fuel = 1 "
+               "ORDER BY data DESC LIMIT 1)"_qs;
+        QTest::newRow("a correction's kind and month changed")
+            << u"UPDATE correction SET type = 1 + type % 4, data = '2019-11-01 00:00:00' "
+               "WHERE code = (SELECT MAX(code) FROM correction)"_qs;
+        QTest::newRow("a movement deleted")
+            << u"DELETE FROM coming WHERE code = (SELECT MIN(code) FROM coming WHERE storage_out = 4)"_qs;
+        QTest::newRow("the warehouse turned into a boiler house") << u"UPDATE storage SET type = 1 WHERE code = 4"_qs;
+        QTest::newRow("and back into a warehouse") << u"UPDATE storage SET type = 2 WHERE code = 4"_qs;
+    }
+
+    void theRunningSumsFollowEveryWrite()
+    {
+        QFETCH(QString, sql);
+        compareRunningSums(*catalogue);
+        catalogue->exec(sql);
+        compareSnapshotsWithFullRecomputation(*catalogue);
+        compareRunningSums(*catalogue);
+    }
+
+    // A catalogue that held its snapshots before the running sums existed
+    // gets them built by the migration.
+    void theMigrationBuildsTheRunningSumsOfExistingRows()
+    {
+        testing::TestCatalogue older;
+        {
+            server::Database db(older.file(), false);
+            db.execScript(u"DROP TRIGGER coming_stock_insert; DROP TRIGGER coming_stock_delete; "
+                          "DROP TRIGGER coming_stock_update; DROP TRIGGER expense_stock_insert; "
+                          "DROP TRIGGER expense_stock_delete; DROP TRIGGER expense_stock_update; "
+                          "DROP TRIGGER correction_stock_insert; DROP TRIGGER correction_stock_delete; "
+                          "DROP TRIGGER correction_stock_update; DROP TRIGGER storage_type_stock; "
+                          "DROP VIEW coming_change; DROP VIEW correction_change; DROP VIEW expense_last; "
+                          "DROP INDEX coming_day; DROP INDEX expense_day; DROP INDEX correction_day; "
+                          "DROP INDEX expense_object; DROP VIEW stock_change; DROP TABLE stock_month; "
+                          "DELETE FROM schema_migrations WHERE number IN (160, 170, 180)"_qs);
+            server::migrate(db);
+        }
+        QVERIFY(older.scalar(u"SELECT COUNT(*) FROM stock_month WHERE upto_consumed > 0"_qs).toInt() > 0);
+        compareRunningSums(older);
     }
 
 private:

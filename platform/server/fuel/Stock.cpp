@@ -86,11 +86,18 @@ StockPeriod::StockPeriod(ProcedureContext& c, const QDateTime& ds, const QDateTi
                    + named({r.corrections[0], r.corrections[1], r.corrections[2], r.corrections[3]});
         return;
     }
-    // The months' snapshots less the head and the tail.
+    // The months' snapshots less the head and the tail. Within one month,
+    // the month's own row; over several, the row of :dpo's month (ml) and
+    // that of the month before :ds's (mp): the period's sums are the running
+    // sums of the first less those of the second. Each is looked up among
+    // its month's rows side by side (stock_month_by_month); only an object
+    // and fuel with no row in that month has its latest row before it
+    // looked up (ml2, mp2): nothing changed in the months between.
     const RangeSums t = rangeSums(u"@d > :dpo AND @d < :me_end"_qs);
     auto month = [&](const char* column) -> QString {
-        return oneMonth ? u"COALESCE(m.%1, 0)"_qs.arg(QLatin1String(column))
-                        : u"TOTAL(m.%1)"_qs.arg(QLatin1String(column));
+        const QLatin1String c(column);
+        return oneMonth ? u"COALESCE(m.%1, 0)"_qs.arg(c)
+                        : u"(COALESCE(ml.upto_%1, ml2.upto_%1, 0) - COALESCE(mp.upto_%1, mp2.upto_%1, 0))"_qs.arg(c);
     };
     auto less = [&](QString sum, const QString& headPart, const QString& tailPart) -> QString {
         if (head)
@@ -105,23 +112,33 @@ StockPeriod::StockPeriod(ProcedureContext& c, const QDateTime& ds, const QDateTi
                             t.corrections[k]);
     // Within one month the month's own row, when there is one, gives its
     // opening stock: its closing less its own entries' change (no second
-    // look into the snapshots).
+    // look into the snapshots); over several, the closing of the month
+    // before.
     const QString opening =
         oneMonth ? u"(CASE WHEN m.storage IS NULL THEN "_qs + kOpening
                        + u" ELSE m.closing - (m.delivered + m.moved_in - m.moved_out - m.consumed + m.corr1 + m.corr2 "
                          "- m.corr3 + m.corr4) END)"_qs
-                 : kOpening;
+                 : u"COALESCE(mp.closing, mp2.closing, 0)"_qs;
     columns_ = opening + (head ? u" + "_qs + h.stock : QString()) + u" AS stock_before, "_qs
                + less(month("delivered"), h.delivered, t.delivered) + u" AS stock_delivered, "_qs
                + less(month("moved_in") + u" - "_qs + month("moved_out"), h.transferred, t.transferred)
                + u" AS stock_transferred, "_qs + less(month("consumed"), h.consumed, t.consumed)
                + u" AS stock_consumed, "_qs + named(corrections);
-    monthLast_ = oneMonth && !tail;
-    join_ = oneMonth ? u" LEFT JOIN stock_month m ON m.storage = p.storage AND m.fuel = p.fuel AND m.month = :ms "_qs
-                     : u" LEFT JOIN stock_month m ON m.storage = p.storage AND m.fuel = p.fuel "
-                       "AND m.month >= :ms AND m.month <= :me "_qs;
-    if (!oneMonth)
-        groupBy_ = u" GROUP BY p.storage, p.fuel "_qs;
+    monthLast_ = !tail;
+    lastData_ = oneMonth ? u"m.last_data"_qs : u"COALESCE(ml.last_data, ml2.last_data)"_qs;
+    lastValue_ = oneMonth ? u"m.last_value"_qs : u"COALESCE(ml.last_value, ml2.last_value)"_qs;
+    auto row = [](const QString& alias, const QString& monthParam) {
+        return QString(u" LEFT JOIN stock_month @a INDEXED BY stock_month_by_month ON @a.month = @m "
+                       "AND @a.storage = p.storage AND @a.fuel = p.fuel"
+                       " LEFT JOIN stock_month @a2 ON @a2.storage = p.storage AND @a2.fuel = p.fuel "
+                       "AND @a2.month = CASE WHEN @a.storage IS NULL THEN (SELECT MAX(x.month) FROM stock_month x "
+                       "WHERE x.storage = p.storage AND x.fuel = p.fuel AND x.month < @m) END"_qs)
+            .replace(u"@a"_qs, alias)
+            .replace(u"@m"_qs, monthParam);
+    };
+    join_ = oneMonth ? u" LEFT JOIN stock_month m INDEXED BY stock_month_by_month ON m.month = :ms "
+                       "AND m.storage = p.storage AND m.fuel = p.fuel "_qs
+                     : row(u"ml"_qs, u":me"_qs) + row(u"mp"_qs, u":mp"_qs) + u" "_qs;
 }
 
 QString StockPeriod::lastConsumption() const
@@ -132,9 +149,10 @@ QString StockPeriod::lastConsumption() const
                           "AND e.data <= :dpo ORDER BY e.data DESC LIMIT 1)"_qs;
     if (!monthLast_)
         return data + u" AS last_data, "_qs + value + u" AS last_value"_qs;
-    // The month's entries all lie before :dpo: its latest is the latest.
-    return u"COALESCE(m.last_data, "_qs + data + u") AS last_data, CASE WHEN m.last_data IS NULL THEN "_qs + value
-           + u" ELSE m.last_value END AS last_value"_qs;
+    // The entries of :dpo's month all lie before :dpo: the latest
+    // consumption of the latest row up to that month is the latest.
+    return u"COALESCE("_qs + lastData_ + u", "_qs + data + u") AS last_data, CASE WHEN "_qs + lastData_
+           + u" IS NULL THEN "_qs + value + u" ELSE "_qs + lastValue_ + u" END AS last_value"_qs;
 }
 
 QString StockPeriod::closing() const
@@ -158,6 +176,8 @@ void StockPeriod::bind(Statement& st) const
         st.bind(":ms", monthText(ds_.date()));
     if (st.hasParameter(":me"))
         st.bind(":me", monthText(dpo_.date()));
+    if (st.hasParameter(":mp"))
+        st.bind(":mp", monthText(monthStart.date().addMonths(-1)));
     if (st.hasParameter(":ms_start"))
         st.bind(":ms_start", monthStart);
     if (st.hasParameter(":me_end"))

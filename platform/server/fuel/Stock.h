@@ -19,18 +19,22 @@
 //   saldo_k = saldo_n + nach + perem - post
 //
 // The monthly snapshots (stock_month, kept by the triggers of
-// fuel/0160_stock_snapshots.sql and 0170_stock_month_sums.sql) hold each
-// month's closing stock and its own sums of deliveries, transfers in and
-// out, consumption and corrections by kind. The stock before :ds is the
-// closing stock of the latest month before :ds's month plus that month's
-// entries before :ds (the head). The period's sums are the months from
-// :ds's to :dpo's, read from their snapshots, less the head and less the
-// entries of :dpo's month after :dpo (the tail). A head or a tail without
-// any entry at all (one look at the entries' day index when the period is
-// set up) is not read per row; so a period of whole months, or from a
-// month's first day to today, reads one snapshot range per row and no
-// entries. When the tail has entries and the period lies within one month,
-// the period's entries are summed instead (fewer than the month's).
+// fuel/0160_stock_snapshots.sql, 0170_stock_month_sums.sql and
+// 0180_stock_running_sums.sql) hold each month's closing stock, its own
+// sums of deliveries, transfers in and out, consumption and corrections by
+// kind, and the running sums of those up to the month. The stock before :ds
+// is the closing stock of the latest month before :ds's month plus that
+// month's entries before :ds (the head). The period's sums are those of the
+// months from :ds's to :dpo's (within one month its row's own sums; over
+// several, the running sums of :dpo's month less those of the month before
+// :ds's), less the head and less the entries of :dpo's month after :dpo
+// (the tail). A head or a tail without any entry at all (one look at the
+// entries' day index when the period is set up) is not read per row; so a
+// period of whole months, or from a month's first day to today, reads one
+// snapshot row per row (two over several months), however many months lie
+// before or within it, and no entries. When the tail has entries and the
+// period lies within one month, the period's entries are summed instead
+// (fewer than the month's).
 //
 #include "server/Procedure.h"
 #include "server/Sqlite.h"
@@ -61,8 +65,8 @@ public:
     // Binds :ds, :dpo and the period's other parameters the statement has.
     void bind(Statement& st) const;
     // Two columns: the day and quantity of the latest consumption up to
-    // :dpo, from the snapshot of :dpo's month when the period lets it be
-    // (one month, nothing after :dpo in it) and it has one.
+    // :dpo, from the latest snapshot up to :dpo's month when the period lets
+    // it be (nothing after :dpo in that month) and it has one.
     QString lastConsumption() const;
     // One column, for the procedures that need the closing stock alone: the
     // stock after every entry up to :dpo (saldo_k), the latest snapshot up
@@ -74,6 +78,7 @@ private:
     QDateTime ds_, dpo_;
     QString columns_, join_, groupBy_;
     bool monthLast_ = false;
+    QString lastData_, lastValue_; // the latest consumption of the snapshot row that has it
     bool tail_ = false;
 };
 
