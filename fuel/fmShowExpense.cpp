@@ -32,7 +32,7 @@ const QString kCityTotal = u"Итого по нас. пункту"_qs;
 } // namespace
 
 TfmShowExpense::TfmShowExpense(QWidget* parent)
-    : FixedForm(parent, u"Просмотр ежедневного расхода"_qs, 984, 512), printer_(std::make_unique<QPrinter>())
+    : FixedForm(parent, u"Просмотр ежедневного расхода"_qs, 984, 512)
 {
     setObjectName(u"fmShowExpense"_qs);
     auto* Panel1 = place(new QWidget, 0, 0, 984, 41);
@@ -219,7 +219,7 @@ void TfmShowExpense::BPrintClick()
                              vesk::ui::BoxIcon::Information, QMessageBox::Yes | QMessageBox::No, this)
         != QMessageBox::Yes)
         return;
-    QPrinter& printer = *printer_;
+    QPrinter& printer = this->printer();
     const QPageLayout::Orientation kept = printer.pageLayout().orientation();
     printer.setPageOrientation(QPageLayout::Landscape);
     // The desktop's print dialog, with its printers and, where the system

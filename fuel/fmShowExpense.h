@@ -45,7 +45,13 @@ public:
     void BSaveClick();
 
     // The printer of "Печать графика" (tests send it to a file).
-    QPrinter& printer() { return *printer_; }
+    // Made at its first use: the print system is loaded when a print is asked for.
+    QPrinter& printer()
+    {
+        if (!printer_)
+            printer_ = std::make_unique<QPrinter>();
+        return *printer_;
+    }
 
 protected:
     void showEvent(QShowEvent* event) override;
