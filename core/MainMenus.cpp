@@ -3,6 +3,8 @@
 #include "fmMain.h"
 
 #include <QAction>
+#include <QFile>
+#include <QIcon>
 #include <QWidget>
 
 namespace vesk::mainwindow {
@@ -137,32 +139,44 @@ const std::vector<ToolButton>& toolButtons()
     // The fuel buttons from x 492, 40 apart; the transport bar lies over them.
     auto fuel = [](int i) { return 492 + i * 40; };
     static const std::vector<ToolButton> buttons = {
-        {ITEM(SBComing), false, fuel(0), u"Ввод приходов"_qs, u"Пр"_qs, u"Fuel_1Click"},
-        {ITEM(SBExpense), false, fuel(1), u"Ввод расходов"_qs, u"Рс"_qs, u"Fuel_2Click"},
-        {ITEM(SBCorrection), false, fuel(2), u"Корректировка остатков"_qs, u"Кр"_qs, u"Fuel_3Click"},
-        {ITEM(SBCounters), false, fuel(3), u"Показания газовых счетчиков"_qs, u"Сч"_qs, u"Fuel_4Click"},
-        {ITEM(SBTemter), false, fuel(4), u"Температура нас. пунктов"_qs, u"t°"_qs, u"Fuel_5Click"},
-        {ITEM(SBOper), false, fuel(5), u"Оперативная информация"_qs, u"Оп"_qs, u"Fuel_7Click"},
-        {ITEM(SBShowExpense), false, fuel(6), u"Просмотр расхода"_qs, u"Гр"_qs, u"N18Click"},
-        {ITEM(SBReestrCorrection), false, fuel(7), u"Реестр корректировок"_qs, u"Рк"_qs, u"Fuel_12Click"},
-        {ITEM(SBIsp), false, fuel(8), u"Настройки программы"_qs, u"Нс"_qs, u"Fuel_21Click",
+        {ITEM(SBComing), false, fuel(0), u"Ввод приходов"_qs, u"Пр"_qs, "list-add", u"Fuel_1Click"},
+        {ITEM(SBExpense), false, fuel(1), u"Ввод расходов"_qs, u"Рс"_qs, "list-remove", u"Fuel_2Click"},
+        {ITEM(SBCorrection), false, fuel(2), u"Корректировка остатков"_qs, u"Кр"_qs, "accessories-text-editor", u"Fuel_3Click"},
+        {ITEM(SBCounters), false, fuel(3), u"Показания газовых счетчиков"_qs, u"Сч"_qs, "utilities-system-monitor", u"Fuel_4Click"},
+        {ITEM(SBTemter), false, fuel(4), u"Температура нас. пунктов"_qs, u"t°"_qs, "weather-snow", u"Fuel_5Click"},
+        {ITEM(SBOper), false, fuel(5), u"Оперативная информация"_qs, u"Оп"_qs, "x-office-spreadsheet", u"Fuel_7Click"},
+        {ITEM(SBShowExpense), false, fuel(6), u"Просмотр расхода"_qs, u"Гр"_qs, "x-office-presentation", u"N18Click"},
+        {ITEM(SBReestrCorrection), false, fuel(7), u"Реестр корректировок"_qs, u"Рк"_qs, "x-office-document", u"Fuel_12Click"},
+        {ITEM(SBIsp), false, fuel(8), u"Настройки программы"_qs, u"Нс"_qs, "preferences-system", u"Fuel_21Click",
          {.offWhen = RoleCondition::FuelViewer}},
-        {ITEM(SBHelp), false, fuel(9), u"Инструкция к программе"_qs, u"?"_qs, u"Fuel_24Click"},
-        {ITEM(SBInfo), false, fuel(10), u"О программе"_qs, u"i"_qs, u"Fuel_25Click"},
-        {ITEM(SBTransport), true, 0, u"Транспорт"_qs, u"ТС"_qs, u"TS_2Click"},
-        {ITEM(SBMarshrut), true, 40, u"Маршруты"_qs, u"Мр"_qs, u"TS_11Click"},
-        {ITEM(SBDriver), true, 80, u"Водители"_qs, u"Вд"_qs, u"TS_12Click"},
-        {ITEM(SBWorth), true, 120, u"Стоимость транспорта"_qs, u"Ст"_qs, u"TS_3Click"},
-        {ITEM(SBGsm), true, 160, u"Нормы расхода ГСМ"_qs, u"Нр"_qs, u"TS_4Click"},
-        {ITEM(SBOtchetStat), true, 200, u"Статистика транспорта"_qs, u"Ст%"_qs, u"TS_6Click"},
-        {ITEM(SBOtchetTs), true, 240, u"Список транспортных средств"_qs, u"Сп"_qs, u"TS_7Click"},
-        {ITEM(SBHelp_ts), true, 280, u"Инструкция к программе"_qs, u"?"_qs, u"TS_15Click"},
-        {ITEM(SBInfo_ts), true, 320, u"О программе"_qs, u"i"_qs, u"Fuel_25Click"},
+        {ITEM(SBHelp), false, fuel(9), u"Инструкция к программе"_qs, u"?"_qs, "help-contents", u"Fuel_24Click"},
+        {ITEM(SBInfo), false, fuel(10), u"О программе"_qs, u"i"_qs, "help-about", u"Fuel_25Click"},
+        {ITEM(SBTransport), true, 0, u"Транспорт"_qs, u"ТС"_qs, "x-office-address-book", u"TS_2Click"},
+        {ITEM(SBMarshrut), true, 40, u"Маршруты"_qs, u"Мр"_qs, "go-jump", u"TS_11Click"},
+        {ITEM(SBDriver), true, 80, u"Водители"_qs, u"Вд"_qs, "system-users", u"TS_12Click"},
+        {ITEM(SBWorth), true, 120, u"Стоимость транспорта"_qs, u"Ст"_qs, "accessories-calculator", u"TS_3Click"},
+        {ITEM(SBGsm), true, 160, u"Нормы расхода ГСМ"_qs, u"Нр"_qs, "x-office-calendar", u"TS_4Click"},
+        {ITEM(SBOtchetStat), true, 200, u"Статистика транспорта"_qs, u"Ст%"_qs, "x-office-presentation", u"TS_6Click"},
+        {ITEM(SBOtchetTs), true, 240, u"Список транспортных средств"_qs, u"Сп"_qs, "x-office-spreadsheet", u"TS_7Click"},
+        {ITEM(SBHelp_ts), true, 280, u"Инструкция к программе"_qs, u"?"_qs, "help-contents", u"TS_15Click"},
+        {ITEM(SBInfo_ts), true, 320, u"О программе"_qs, u"i"_qs, "help-about", u"Fuel_25Click"},
     };
     return buttons;
 }
 
 #undef ITEM
+
+QIcon toolIcon(const char* name)
+{
+    const QString icon = QString::fromLatin1(name);
+    QIcon own;
+    for (int size : {16, 24, 32}) {
+        const QString file = u":/icons/%1x%1/%2.png"_qs.arg(size).arg(icon);
+        if (QFile::exists(file))
+            own.addFile(file, QSize(size, size));
+    }
+    return QIcon::fromTheme(icon, own);
+}
 
 void applyRule(QAction* action, const RoleRule& rule, forms::RoleConditions holding)
 {

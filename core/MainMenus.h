@@ -17,6 +17,7 @@
 #include <vector>
 
 class QAction;
+class QIcon;
 class QMenu;
 class QMenuBar;
 class QToolButton;
@@ -56,8 +57,9 @@ struct ToolButton {
     const char* name;
     bool transportBar; // on P_Transport (over the fuel buttons) rather than on Panel1
     int x;             // left edge on its bar
-    QString hint;
-    QString face;
+    QString hint;      // the button's tool tip
+    QString face;      // the button's text: its accessible name, shown where no icon is drawn
+    const char* icon;  // the freedesktop icon name of its picture (toolIcon)
     const char16_t* command;
     RoleRule rule = {};
 };
@@ -66,6 +68,11 @@ struct ToolButton {
 const std::vector<MenuItem>& menuItems();
 // The tool bar's buttons, fuel bar first.
 const std::vector<ToolButton>& toolButtons();
+
+// The picture of a tool button: the desktop icon theme's icon of that name,
+// else the program's own (Qt resources under :/icons/, one file per size,
+// named as the icon; core/icons/README.md says where they come from).
+QIcon toolIcon(const char* name);
 
 // Switches a control by its rule for the conditions that hold.
 void applyRule(QAction* action, const RoleRule& rule, forms::RoleConditions holding);

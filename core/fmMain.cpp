@@ -40,15 +40,19 @@ namespace {
 
 const QString kNotChosen = u"Не выбрано"_qs;
 
-QToolButton* toolButton(QWidget* parent, const char* name, const QString& hint, const QString& face, int x)
+// A tool button of the table: its icon (24 pixels on a 38-pixel button), its
+// hint as tool tip, its face as the text behind the icon (its accessible name).
+QToolButton* toolButton(QWidget* parent, const vesk::mainwindow::ToolButton& t)
 {
     auto* b = new QToolButton(parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setGeometry(x, 3, 38, 38);
+    b->setObjectName(QString::fromLatin1(t.name));
+    b->setGeometry(t.x, 3, 38, 38);
     b->setAutoRaise(true); // flat
-    b->setToolTip(hint);
-    b->setText(face);
-    b->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    b->setToolTip(t.hint);
+    b->setText(t.face);
+    b->setIcon(vesk::mainwindow::toolIcon(t.icon));
+    b->setIconSize(QSize(24, 24));
+    b->setToolButtonStyle(Qt::ToolButtonIconOnly);
     return b;
 }
 
@@ -214,7 +218,7 @@ void TfmMain::createToolBar()
     P_Transport->setGeometry(492, 0, 11 * 40, 44);
     P_Transport->setAutoFillBackground(true);
     for (const vesk::mainwindow::ToolButton& t : vesk::mainwindow::toolButtons()) {
-        QToolButton* b = toolButton(t.transportBar ? P_Transport : Panel1, t.name, t.hint, t.face, t.x);
+        QToolButton* b = toolButton(t.transportBar ? P_Transport : Panel1, t);
         connect(b, &QToolButton::clicked, this, runCommand(t.command));
         this->*t.member = b;
     }

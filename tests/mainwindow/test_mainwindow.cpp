@@ -8,6 +8,7 @@
 #include "ServerSignIn.h"
 #include "TestCatalogue.h"
 #include "AppStart.h"
+#include "MainMenus.h"
 #include "fmMain.h"
 #include "fmSettings.h"
 #include "format/DateTimeFormat.h"
@@ -18,7 +19,9 @@
 #include <QApplication>
 #include <QDir>
 #include <QHeaderView>
+#include <QIcon>
 #include <QImage>
+#include <QPainter>
 #include <QSet>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -300,6 +303,100 @@ private Q_SLOTS:
         QVERIFY(w->P_Transport->isVisible());
         w->PageControl1->setCurrentWidget(w->TS_Fuel);
         QVERIFY(!w->P_Transport->isVisible());
+    }
+
+    // Every tool button of both bars shows a picture whatever the desktop's
+    // icon theme holds: the theme's icon where it has one of the button's
+    // name, else the program's own; each keeps its hint, and no two buttons
+    // of a bar look alike.
+    void toolButtonsShowTheirIcons_data()
+    {
+        QTest::addColumn<QString>("themeIcon"); // the one icon the desktop's theme holds; empty: no theme
+        QTest::newRow("no icon theme") << QString();
+        QTest::newRow("theme with one of the icons") << u"go-jump"_qs;
+    }
+
+    void toolButtonsShowTheirIcons()
+    {
+        QFETCH(QString, themeIcon);
+        const QColor themeColour(200, 0, 200);
+        QTemporaryDir themes;
+        const QString theme = u"vesk-fixture-theme"_qs;
+        if (!themeIcon.isEmpty()) {
+            QDir(themes.path()).mkpath(theme + u"/24x24/actions"_qs);
+            QFile index(themes.filePath(theme + u"/index.theme"_qs));
+            QVERIFY(index.open(QIODevice::WriteOnly));
+            index.write("[Icon Theme]\nName=Fixture\nDirectories=24x24/actions\n\n"
+                        "[24x24/actions]\nSize=24\nType=Fixed\n");
+            index.close();
+            QImage picture(24, 24, QImage::Format_ARGB32);
+            picture.fill(themeColour);
+            QVERIFY(picture.save(themes.filePath(theme + u"/24x24/actions/"_qs + themeIcon + u".png"_qs)));
+        }
+        // The desktop's settings come back whatever the test ends with.
+        struct Desktop {
+            QString name = QIcon::themeName(), fallback = QIcon::fallbackThemeName();
+            QStringList paths = QIcon::themeSearchPaths(), fallbackPaths = QIcon::fallbackSearchPaths();
+            ~Desktop()
+            {
+                QIcon::setThemeSearchPaths(paths);
+                QIcon::setFallbackSearchPaths(fallbackPaths);
+                QIcon::setFallbackThemeName(fallback);
+                QIcon::setThemeName(name);
+            }
+        } desktop;
+        QIcon::setThemeSearchPaths(themeIcon.isEmpty() ? QStringList() : QStringList{themes.path()});
+        QIcon::setFallbackSearchPaths({});
+        QIcon::setFallbackThemeName(theme);
+        QIcon::setThemeName(themeIcon.isEmpty() ? u"vesk-no-such-theme"_qs : theme);
+
+        TfmMain* w = open(rlAdmin, 0, 1);
+        auto picture = [](QToolButton* b) {
+            QImage image(24, 24, QImage::Format_ARGB32);
+            image.fill(Qt::white);
+            QPainter painter(&image);
+            b->icon().paint(&painter, image.rect());
+            return image;
+        };
+        // The same picture, blending's rounding aside.
+        auto alike = [](const QImage& a, const QImage& b) {
+            for (int y = 0; y < a.height(); ++y)
+                for (int x = 0; x < a.width(); ++x)
+                    if (!near(a.pixelColor(x, y), b.pixelColor(x, y), 3))
+                        return false;
+            return true;
+        };
+        QList<std::tuple<QWidget*, QImage, QString>> seen; // bar, picture, button
+        int buttons = 0;
+        for (QWidget* bar : {static_cast<QWidget*>(w->Panel1), w->P_Transport}) {
+            for (QToolButton* b : bar->findChildren<QToolButton*>(Qt::FindDirectChildrenOnly)) {
+                ++buttons;
+                const QString name = b->objectName();
+                const auto line = std::find_if(vesk::mainwindow::toolButtons().begin(),
+                                               vesk::mainwindow::toolButtons().end(),
+                                               [&](const auto& t) { return name == QLatin1String(t.name); });
+                QVERIFY2(line != vesk::mainwindow::toolButtons().end(), qPrintable(name));
+                QVERIFY2(!b->icon().isNull(), qPrintable(name));
+                QVERIFY2(b->toolButtonStyle() != Qt::ToolButtonTextOnly, qPrintable(name));
+                QCOMPARE(b->toolTip(), line->hint);
+                const QImage shown = picture(b);
+                const bool fromTheme = themeIcon == QLatin1String(line->icon);
+                QVERIFY2((shown.pixelColor(12, 12) == themeColour) == fromTheme,
+                         qPrintable(name + (fromTheme ? u": not the theme's icon"_qs : u": the theme's icon"_qs)));
+                if (!fromTheme) {
+                    const QImage own(u":/icons/24x24/%1.png"_qs.arg(QLatin1String(line->icon)));
+                    QVERIFY2(!own.isNull(), qPrintable(name));
+                    QImage expected(24, 24, QImage::Format_ARGB32);
+                    expected.fill(Qt::white);
+                    QPainter(&expected).drawImage(0, 0, own);
+                    QVERIFY2(alike(shown, expected), qPrintable(name + u": not the program's own icon"_qs));
+                }
+                for (const auto& [otherBar, otherPicture, other] : seen)
+                    QVERIFY2(otherBar != bar || !alike(otherPicture, shown), qPrintable(name + u" looks like "_qs + other));
+                seen.append({bar, shown, name});
+            }
+        }
+        QCOMPARE(buttons, int(vesk::mainwindow::toolButtons().size()));
     }
 
     void periodStartPastEndMovesTheEndAndKeepsTheObject()
