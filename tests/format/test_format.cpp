@@ -14,7 +14,7 @@ using namespace vesk;
 class FormatTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    // The runs on chosen dates (scripts/test-on-dates.sh) name the day they
+    // The runs on chosen dates (under faketime, .ci/run) name the day they
     // set in VESK_EXPECTED_DAY: the faked clock must reach the tests, or
     // those runs would pass on the real day. A test clock sets the day and
     // lets the time of day go on.
