@@ -12,6 +12,7 @@
 
 #include "EntryFixture.h"
 #include "ModalBoxes.h"
+#include "TypingSteps.h"
 #include "format/Clock.h"
 #include "format/NumberFormat.h"
 #include "fuel/fmCounters.h"
@@ -27,8 +28,10 @@
 
 using vesk::testing::EntryFixture;
 using vesk::testing::ModalBoxes;
+using vesk::testing::clickInto;
 using vesk::testing::round3;
 using vesk::testing::shownNumber;
+using vesk::testing::typingStep;
 
 namespace {
 
@@ -170,35 +173,17 @@ struct Script {
         QWidget* focused = QApplication::focusWidget();
         const QString verb = step.section(u' ', 0, 0);
         const QString arg = step.section(u' ', 1);
-        if (verb == u"click") {
-            QLineEdit* edit = editOf(arg);
-            QVERIFY(edit);
-            QTest::mouseClick(edit, Qt::LeftButton, {}, QPoint(edit->width() - 4, edit->height() / 2));
-            QCOMPARE(QApplication::focusWidget(), edit);
-        } else if (verb == u"keys" || verb == u"over") {
+        if (typingStep(step)) {
+        } else if (verb == u"click") {
+            clickInto(editOf(arg));
+        } else if (verb == u"over") {
+            // A value ten times the row's stock, typed key by key.
             QVERIFY2(focused, qPrintable(u"no focus for "_qs + step));
-            QString text = arg;
-            if (verb == u"over") {
-                const std::optional<vesk::forms::BatchRowView::Cell> cell = box()->cellOf(focused);
-                QVERIFY(cell);
-                const double stock = vesk::numberFromText(box()->text(cell->key, stockColumn));
-                QVERIFY(stock >= 1);
-                text = QString::number(qint64(std::floor(stock))) + u"0"_qs;
-            }
-            for (QChar ch : text)
-                QTest::keyClick(QApplication::focusWidget(), ch.toLatin1());
-        } else if (verb == u"tab" || verb == u"backtab" || verb == u"enter" || verb == u"bs" || verb == u"space") {
-            QVERIFY2(focused, qPrintable(u"no focus for "_qs + step));
-            const Qt::Key key = verb == u"tab"       ? Qt::Key_Tab
-                                : verb == u"backtab" ? Qt::Key_Backtab
-                                : verb == u"enter"   ? Qt::Key_Return
-                                : verb == u"bs"      ? Qt::Key_Backspace
-                                                     : Qt::Key_Space;
-            QTest::keyClick(focused, key);
-        } else if (verb == u"select") {
-            QVERIFY(focused);
-            QTest::keyClick(focused, Qt::Key_Home);
-            QTest::keyClick(focused, Qt::Key_End, Qt::ShiftModifier);
+            const std::optional<vesk::forms::BatchRowView::Cell> cell = box()->cellOf(focused);
+            QVERIFY(cell);
+            const double stock = vesk::numberFromText(box()->text(cell->key, stockColumn));
+            QVERIFY(stock >= 1);
+            typingStep(u"keys "_qs + QString::number(qint64(std::floor(stock))) + u"0"_qs);
         } else if (verb == u"sum") {
             // "Итого" once the edit is left: the sum of what the rows show.
             double shownSum = 0;

@@ -10,6 +10,7 @@
 
 #include "FuelFormsFixture.h"
 #include "ModalBoxes.h"
+#include "TypingSteps.h"
 #include "format/Clock.h"
 #include "format/NumberFormat.h"
 #include "fuel/fmPlan.h"
@@ -23,10 +24,12 @@
 
 #include <cmath>
 
+using vesk::testing::clickInto;
 using vesk::testing::FuelFormsFixture;
 using vesk::testing::ModalBoxes;
 using vesk::testing::round3;
 using vesk::testing::shownNumber;
+using vesk::testing::typingStep;
 
 namespace {
 
@@ -85,14 +88,10 @@ struct Script {
     void perform(const QString& step)
     {
         QCoreApplication::processEvents();
-        QWidget* focused = QApplication::focusWidget();
         const QString verb = step.section(u' ', 0, 0);
         const QString arg = step.section(u' ', 1);
-        auto clickInto = [](QLineEdit* edit) {
-            QTest::mouseClick(edit, Qt::LeftButton, {}, QPoint(edit->width() - 4, edit->height() / 2));
-            QCOMPARE(QApplication::focusWidget(), edit);
-        };
-        if (verb == u"storage") {
+        if (typingStep(step)) {
+        } else if (verb == u"storage") {
             vesk::ui::LookupList* l = fmPlan->Storage;
             const int column = l->listSource()->fieldColumn(u"code");
             for (int row = 0; row < l->listSource()->rowCount(); ++row)
@@ -103,17 +102,6 @@ struct Script {
             clickInto(fmPlan->mes[arg.mid(1).toInt()]);
         } else if (verb == u"total") {
             clickInto(fmPlan->volume);
-        } else if (verb == u"keys") {
-            QVERIFY2(focused, qPrintable(u"no focus for "_qs + step));
-            for (QChar ch : arg)
-                QTest::keyClick(QApplication::focusWidget(), ch.toLatin1());
-        } else if (verb == u"select") {
-            QVERIFY(focused);
-            QTest::keyClick(focused, Qt::Key_Home);
-            QTest::keyClick(focused, Qt::Key_End, Qt::ShiftModifier);
-        } else if (verb == u"bs" || verb == u"tab" || verb == u"enter") {
-            QVERIFY(focused);
-            QTest::keyClick(focused, verb == u"bs" ? Qt::Key_Backspace : verb == u"tab" ? Qt::Key_Tab : Qt::Key_Return);
         } else if (verb == u"split") {
             QTest::mouseClick(fmPlan->SpeedButton1, Qt::LeftButton);
         } else if (verb == u"apply") {

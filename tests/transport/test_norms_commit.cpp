@@ -10,6 +10,7 @@
 
 #include "RegisterFixture.h"
 #include "ModalBoxes.h"
+#include "TypingSteps.h"
 #include "format/Clock.h"
 #include "format/NumberFormat.h"
 #include "transport/fmTGsmPlan.h"
@@ -23,7 +24,9 @@
 
 #include <cmath>
 
+using vesk::testing::clickInto;
 using vesk::testing::RegisterFixture;
+using vesk::testing::typingStep;
 using vesk::testing::ModalBoxes;
 using vesk::testing::round3;
 using vesk::testing::shownNumber;
@@ -91,32 +94,17 @@ struct Script {
     void perform(const QString& step)
     {
         QCoreApplication::processEvents();
-        QWidget* focused = QApplication::focusWidget();
         const QStringList words = step.split(u' ');
         const QString verb = words.value(0);
         const QString arg = step.section(u' ', 1);
-        auto clickInto = [](QLineEdit* edit) {
-            QTest::mouseClick(edit, Qt::LeftButton, {}, QPoint(edit->width() - 4, edit->height() / 2));
-            QCOMPARE(QApplication::focusWidget(), edit);
-        };
-        if (verb == u"vehicle") {
+        if (typingStep(step)) {
+        } else if (verb == u"vehicle") {
             choose(card().tVid_ts, words.value(2).toInt());
             choose(card().ts_lkmbx, words.value(1).toInt());
         } else if (verb == u"click") {
             clickInto(card().mes[size_t(arg.mid(1).toInt() - 1)]);
         } else if (verb == u"norm") {
             clickInto(card().volume);
-        } else if (verb == u"keys") {
-            QVERIFY2(focused, qPrintable(u"no focus for "_qs + step));
-            for (QChar ch : arg)
-                QTest::keyClick(QApplication::focusWidget(), ch.toLatin1());
-        } else if (verb == u"select") {
-            QVERIFY(focused);
-            QTest::keyClick(focused, Qt::Key_Home);
-            QTest::keyClick(focused, Qt::Key_End, Qt::ShiftModifier);
-        } else if (verb == u"bs" || verb == u"tab" || verb == u"enter") {
-            QVERIFY(focused);
-            QTest::keyClick(focused, verb == u"bs" ? Qt::Key_Backspace : verb == u"tab" ? Qt::Key_Tab : Qt::Key_Return);
         } else if (verb == u"split") {
             QTest::mouseClick(card().SpeedButton1, Qt::LeftButton);
         } else if (verb == u"apply") {
