@@ -117,6 +117,17 @@ public:
     }
 
     static void click(QAbstractButton* b) { QTest::mouseClick(b, Qt::LeftButton); }
+
+    // The limits window's list standing on the limit of an object and fuel.
+    static void goToLimit(int storage, int fuel)
+    {
+        vesk::StoredProc& l = SQL->spPlanned;
+        for (int r = 0; r < l.recordCount(); ++r)
+            if (l.value(r, l.fieldIndex(u"code")).toInt() == storage
+                && l.value(r, l.fieldIndex(u"code_fuel")).toInt() == fuel)
+                l.setCurrentRow(r);
+        QCOMPARE(l.fieldByName(u"code").asInteger(), storage);
+    }
 };
 
 } // namespace vesk::testing

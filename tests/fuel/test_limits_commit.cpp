@@ -124,16 +124,6 @@ class TestLimitsCommit : public QObject {
     vesk::TestClock clock{QDateTime(QDate(2027, 1, 20), QTime(10, 0))};
     FuelFormsFixture f;
 
-    static void goToLimit(int storage, int fuel)
-    {
-        vesk::StoredProc& l = SQL->spPlanned;
-        for (int r = 0; r < l.recordCount(); ++r)
-            if (l.value(r, l.fieldIndex(u"code")).toInt() == storage
-                && l.value(r, l.fieldIndex(u"code_fuel")).toInt() == fuel)
-                l.setCurrentRow(r);
-        QCOMPARE(l.fieldByName(u"code").asInteger(), storage);
-    }
-
 private Q_SLOTS:
     // Each case on a catalogue of its own.
     void init() { f.startCatalogue(); }
@@ -222,7 +212,7 @@ private Q_SLOTS:
             // The card again after each "Отмена", until the script is done.
             while (!s.steps.isEmpty() && !QTest::currentTestFailed()) {
                 if (!add)
-                    goToLimit(2, 2);
+                    FuelFormsFixture::goToLimit(2, 2);
                 const qsizetype left = s.steps.size();
                 QTest::mouseClick(add ? fmPlans->BitBtn1 : fmPlans->BitBtn2, Qt::LeftButton);
                 if (s.steps.size() == left) { // the card did not come: stop rather than click for ever

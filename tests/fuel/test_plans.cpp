@@ -22,16 +22,6 @@ class TestPlans : public QObject {
     Q_OBJECT
     FuelFormsFixture f;
 
-    static void goToLimit(int storage, int fuel)
-    {
-        vesk::StoredProc& l = SQL->spPlanned;
-        for (int r = 0; r < l.recordCount(); ++r)
-            if (l.value(r, l.fieldIndex(u"code")).toInt() == storage
-                && l.value(r, l.fieldIndex(u"code_fuel")).toInt() == fuel)
-                l.setCurrentRow(r);
-        QCOMPARE(l.fieldByName(u"code").asInteger(), storage);
-    }
-
     static void goToRegion(const QString& region)
     {
         vesk::StoredProc& l = SQL->spPlanned;
@@ -328,7 +318,7 @@ private Q_SLOTS:
         QString before = limitOnServer(2, 2);
         QString total;
         f.then([&](QDialog&) {
-            goToLimit(2, 2);
+            FuelFormsFixture::goToLimit(2, 2);
             f.click(fmPlans->BitBtn2);
         });
         f.then([&](QDialog&) {
@@ -358,7 +348,7 @@ private Q_SLOTS:
         bool storageOn = true, cityShown = true;
         int current = 0;
         f.then([&](QDialog&) {
-            goToLimit(3, 4);
+            FuelFormsFixture::goToLimit(3, 4);
             emit fmPlans->DBG_Plans->doubleClicked();
             current = SQL->spPlanned.fieldByName(u"code").asInteger();
         });
@@ -418,10 +408,10 @@ private Q_SLOTS:
         w->Org->setKeyValue(1);
         QString count;
         f.then([&](QDialog&) {
-            goToLimit(4, 1);
+            FuelFormsFixture::goToLimit(4, 1);
             f.seam->answers.push_back(QMessageBox::No);
             f.click(fmPlans->BitBtn3);
-            goToLimit(4, 1);
+            FuelFormsFixture::goToLimit(4, 1);
             f.seam->answers.push_back(QMessageBox::Yes);
             f.click(fmPlans->BitBtn3);
             count = fmPlans->LEhow->text();
@@ -475,7 +465,7 @@ private Q_SLOTS:
         f.then([&](QDialog&) {
             buttonsOff = !fmPlans->BitBtn1->isEnabled() && !fmPlans->BitBtn2->isEnabled()
                          && !fmPlans->BitBtn3->isEnabled() && !fmPlans->BitBtn4->isEnabled();
-            goToLimit(1, 1);
+            FuelFormsFixture::goToLimit(1, 1);
             emit fmPlans->DBG_Plans->doubleClicked();
         });
         f.then([&](QDialog&) {
