@@ -24,7 +24,15 @@ public:
         case BoxIcon::Error: box.setIcon(QMessageBox::Critical); break;
         case BoxIcon::Question: box.setIcon(QMessageBox::Question); break;
         }
-        return QMessageBox::StandardButton(box.exec());
+        // The window the box stands over gets the activation back once it
+        // is closed, also where no window manager hands it back: else its
+        // keys would reach its focused edit while Tab and the edit's leaving
+        // stay without effect.
+        QWidget* owner = parent ? parent->window() : QApplication::activeWindow();
+        const int answer = box.exec();
+        if (owner && owner->isVisible() && !owner->isActiveWindow())
+            owner->activateWindow();
+        return QMessageBox::StandardButton(answer);
     }
 
     QString fileName(QWidget* parent, const FileRequest& r) override

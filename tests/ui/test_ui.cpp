@@ -17,6 +17,7 @@
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 
 #include <stdexcept>
 
@@ -156,6 +157,23 @@ private Q_SLOTS:
         QCOMPARE(seam.messages[0].buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
         QCOMPARE(seam.messages[1].caption, u"Внимание"_qs);
         QCOMPARE(seam.messages[1].icon, BoxIcon::Warning);
+    }
+
+    // The real box, closed: the form it stood over is the active window
+    // again, so its keys (Tab among them) move its focus as before.
+    void aClosedBoxHandsTheActivationBack()
+    {
+        QWidget form;
+        form.resize(200, 100);
+        form.show();
+        form.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        QTimer::singleShot(0, [] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
+                box->accept();
+        });
+        showMessage(u"Расход не может превышать остаток!"_qs, &form);
+        QTRY_VERIFY_WITH_TIMEOUT(form.isActiveWindow(), 1000);
     }
 
     void errorBoxEndsItsTextWithAFullStop_data()
